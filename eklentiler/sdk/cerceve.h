@@ -5,6 +5,7 @@
 #include <string>
 
 #include "akis.h"
+#include "json.h"
 #include "sorun.h"
 
 namespace sdk {
@@ -48,13 +49,18 @@ class CerceveTamponu {
   std::string& govdeBaslat();
   // Puts the header before the body; fails with ErrCerceve past MaksMesaj.
   [[nodiscard]] Sonuc<std::string_view> bitir();
+  // Drops the memory when it grew past `tut` bytes.
+  void birak(std::size_t tut) {
+    if (t_.capacity() > tut) std::string().swap(t_);
+  }
 
  private:
   std::string t_;
 };
 
-// Writes the body of `m` (JSONRPC forced to "2.0") after whatever `cikis` holds.
-[[nodiscard]] Hatasiz govdeYaz(std::string& cikis, const Mesaj& m);
+// Writes the body of `m` (JSONRPC forced to "2.0") after whatever `cikis`
+// holds; a given `sonuc` is encoded straight in as the result.
+[[nodiscard]] Hatasiz govdeYaz(std::string& cikis, const Mesaj& m, const json::Deger* sonuc = nullptr);
 // Decodes one body into a message by the reading rules.
 [[nodiscard]] Sonuc<Mesaj> govdeCoz(std::string_view govde);
 

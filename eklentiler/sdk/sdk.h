@@ -1,9 +1,7 @@
 #pragma once
 // The plugin object and its run loop: built-in methods, settings, reply
 // routing, and registered operations run on a pool of `havuz` workers.
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -68,7 +66,6 @@ class Eklenti {
   [[nodiscard]] Hatasiz yaz(const Mesaj& m);
 
  private:
-  struct Is;
   struct Havuzu;
   void calistirIsleyici(Mesaj& m, const Isleyici& isl);
   [[nodiscard]] Hatasiz cerceveYaz(std::string_view cerceve);

@@ -1,0 +1,60 @@
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <unistd.h>
+
+#include "akis.h"
+
+namespace sdk {
+namespace {
+
+class FdGiris : public GirisAkisi {
+ public:
+  explicit FdGiris(int fd) : fd_(fd) {}
+  Sonuc<std::size_t> oku(char* p, std::size_t n) override {
+    for (;;) {
+      ssize_t k = ::read(fd_, p, n);
+      if (k >= 0) return static_cast<std::size_t>(k);
+      if (errno != EINTR) return Sorun{SorunTuru::Okuma, std::strerror(errno)};
+    }
+  }
+
+ private:
+  int fd_;
+};
+
+class FdCikis : public CikisAkisi {
+ public:
+  explicit FdCikis(int fd) : fd_(fd) {
+    // A host that stops reading must give a failed write, not a dead process.
+    std::signal(SIGPIPE, SIG_IGN);
+  }
+  Hatasiz yaz(std::string_view v) override {
+    while (!v.empty()) {
+      ssize_t k = ::write(fd_, v.data(), v.size());
+      if (k < 0) {
+        if (errno == EINTR) continue;
+        return Sorun{SorunTuru::Yazma, std::strerror(errno)};
+      }
+      v.remove_prefix(static_cast<std::size_t>(k));
+    }
+    return std::nullopt;
+  }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+GirisAkisi& standartGiris() {
+  static FdGiris g(0);
+  return g;
+}
+
+CikisAkisi& standartCikis() {
+  static FdCikis c(1);
+  return c;
+}
+
+}  // namespace sdk
