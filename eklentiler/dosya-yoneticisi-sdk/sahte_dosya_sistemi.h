@@ -20,12 +20,14 @@ enum class FsIslem {
 class SahteDosyaSistemi : public DosyaSistemi {
  public:
   // Decides, per call, whether it fails: return a failure to inject it. For
-  // GirdiDurumu the path is the folder path joined to the entry name by '\'.
+  // GirdiDurumu the path is the folder path joined to the entry name by '\';
+  // Yeniden is asked with the old path, then with the new one.
   using Karar = std::function<std::optional<FsHata>(FsIslem, std::string_view yol)>;
 
   explicit SahteDosyaSistemi(DosyaSistemi& gercek = sistem()) : gercek_(gercek) {}
   void kararVer(Karar k) { karar_ = std::move(k); }
-  // Shorthand: fail every call of `islem` whose path ends with `son` (any path when empty).
+  // Shorthand: fail every call of `islem` whose path ends with `son` (any path
+  // when empty); adds to the decisions set before, which are asked after it.
   void bozuk(FsIslem islem, std::string son = {}, FsHata hata = {FsHataTuru::Diger, 5});
   // A short write: DosyaYaz takes at most `n` bytes per call.
   void kisaYaz(std::size_t n) { kisaYaz_ = n; }
