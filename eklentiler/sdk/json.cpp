@@ -403,7 +403,7 @@ Sonuc<Deger> agacCoz(Tarayici& t, int derinlik) {
   t.boslukAtla();
   std::size_t bas = t.konum();
   char c = t.bak();
-  if (derinlik > maksDerinlik) return cozmeHatasi("cok derin");
+  if (derinlik > maksAgacDerinligi) return cozmeHatasi("cok derin");
   if (c == '{') {
     Nesne n;
     (void)t.sozcuk("{");

@@ -74,8 +74,10 @@ struct Alan {
 [[nodiscard]] Hatasiz kayitCoz(std::string_view metin, const std::vector<Alan>& alanlar);
 // True when `metin` is exactly one JSON value with optional white space around it.
 bool gecerli(std::string_view metin);
-// Decodes any value into a tree (raw texts are not kept: numbers become
-// integers when they are integers, else Ham with their text).
+// Decodes any value into a tree, for the host side: numbers become integers
+// when they are integers, else Ham with their text. The tree is built by
+// recursion, so nesting beyond maksAgacDerinligi fails.
+inline constexpr int maksAgacDerinligi = 1000;
 [[nodiscard]] Sonuc<Deger> coz(std::string_view metin);
 // Key comparison of the reading rules: exact, or equal under simple case folding.
 bool anahtarEsit(std::string_view girdi, std::string_view alan);
