@@ -430,8 +430,10 @@ class PosixDosyaSistemi final : public DosyaSistemi {
   }
 
   FsDurum agacSil(std::string_view yol) override {
+    if (sifirIcerir(yol)) return yokHatasi;
     const auto u = unixYolu(yol);
-    if (!u) return yokHatasi;
+    // A path on a volume that does not exist here is gone already.
+    if (!u) return std::nullopt;
     return AgacSilici(*u).calistir();
   }
 };
