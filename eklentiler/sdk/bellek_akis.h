@@ -66,3 +66,39 @@ inline std::string cerceveMetni(std::string_view govde) {
 }
 
 }  // namespace sdk
+
+#include <condition_variable>
+
+namespace sdk {
+
+// A pipe inside the process: the test feeds bytes while the run loop reads.
+class KanalGiris : public GirisAkisi {
+ public:
+  void gonder(std::string_view v) {
+    std::lock_guard l(mu_);
+    veri_.append(v);
+    cv_.notify_all();
+  }
+  void kapat() {
+    std::lock_guard l(mu_);
+    kapali_ = true;
+    cv_.notify_all();
+  }
+  Sonuc<std::size_t> oku(char* p, std::size_t n) override {
+    std::unique_lock l(mu_);
+    cv_.wait(l, [&] { return kapali_ || i_ < veri_.size(); });
+    std::size_t k = std::min(n, veri_.size() - i_);
+    std::memcpy(p, veri_.data() + i_, k);
+    i_ += k;
+    return k;
+  }
+
+ private:
+  std::mutex mu_;
+  std::condition_variable cv_;
+  std::string veri_;
+  std::size_t i_ = 0;
+  bool kapali_ = false;
+};
+
+}  // namespace sdk
