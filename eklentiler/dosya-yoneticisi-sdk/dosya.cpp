@@ -178,7 +178,8 @@ cikti yaz2(const veriIslem& v, DosyaSistemi& fs) {
   }
   // The size of the finished temporary file is what the rename puts in place;
   // it answers for the target when the target's own status cannot be read
-  // after the rename (something removed it in that instant).
+  // after the rename (something removed it in that instant). Without it no
+  // size could ever be reported, so the file is not put in place at all.
   auto geciciDurum = fs.durum(gecici);
   if (!geciciDurum.tamam()) {
     geciciAt(fs, f, gecici);

@@ -1002,6 +1002,15 @@ TEST_F(DosyaTest, SilAcikTutulanDosya) {
   ASSERT_EQ(sonuc(sil(silIstegi(k.z("agac")))), "tamam");
   EXPECT_FALSE(var(k.yerel("agac")));
 }
+
+TEST_F(DosyaTest, AcikTutulanHedefAdlandirmayiEngeller) {
+  dosyaYaz(k.yerel("a.txt"), "eski");
+  Tutucu t(k.yerel("a.txt"));
+  ASSERT_TRUE(t.acik());
+  EXPECT_EQ(sonuc(yaz2(yazIstegi(k.z("a.txt"), "yeni", true, true, true))), "dosya kaydedilemedi");
+  EXPECT_FALSE(var(k.yerel("a.txt.dorlan-gecici")));
+  EXPECT_EQ(dosyaOku(k.yerel("a.txt")), "eski");
+}
 #endif
 
 // ---- U+0000 -----------------------------------------------------------------
