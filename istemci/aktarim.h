@@ -1,0 +1,30 @@
+#pragma once
+// Whole-file transfers over the chunked operations "oku" and "yaz".
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "istemci.h"
+
+namespace istemci {
+
+inline constexpr std::int64_t parcaBoyutu = 524288;  // the largest chunk, either way
+
+// Transfers through one plugin; its buffers serve transfer after transfer.
+class Aktarim {
+ public:
+  explicit Aktarim(Istemci& i) : i_(i) {}
+
+  // Reads the plugin-side file `yol` into `yerelDosya` (created or emptied),
+  // keeping `k` chunk requests in flight; gives the byte count.
+  [[nodiscard]] sdk::Sonuc<std::int64_t> indir(std::string_view yol, const std::string& yerelDosya, int k = 4);
+  // Writes `yerelDosya` to the plugin-side `yol`, each chunk after the reply to
+  // the one before; gives the size the plugin reports.
+  [[nodiscard]] sdk::Sonuc<std::int64_t> yukle(const std::string& yerelDosya, std::string_view yol, bool uzerineYaz);
+
+ private:
+  Istemci& i_;
+  std::string icerik_, parca_, params_;
+};
+
+}  // namespace istemci

@@ -1,0 +1,104 @@
+#pragma once
+// The host's side of the wire: starts a plugin, sends requests and matches the
+// replies by id on a reading thread of its own, several requests in flight.
+#include <atomic>
+#include <cstdint>
+#include <future>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "cerceve.h"
+#include "fd_akis.h"
+#include "json.h"
+#include "surec.h"
+
+namespace istemci {
+
+// The answer to one request.
+struct Yanit {
+  bool geldi = false;             // false when the plugin's output ended without it
+  std::string sonuc;              // the raw JSON text of "result"
+  std::optional<sdk::Hata> hata;  // the "error" of the reply
+
+  bool tamam() const { return geldi && !hata; }
+  // The result as a tree; a failure for an error reply or a missing one.
+  [[nodiscard]] sdk::Sonuc<sdk::json::Deger> coz() const;
+};
+
+// One frame the plugin wrote.
+struct Cerceve {
+  std::string ham;  // every byte of it, header included
+  sdk::Mesaj mesaj;
+};
+
+struct IstemciAyari {
+  bool cerceveleriTut = false;        // keep every frame read (for tests; transfers leave it off)
+  std::size_t okumaTamponu = 1 << 16;
+};
+
+class Istemci {
+ public:
+  [[nodiscard]] static sdk::Sonuc<std::unique_ptr<Istemci>> baslat(const SurecAyari& s, IstemciAyari a = {});
+  // Kills a plugin still running and stops reading.
+  ~Istemci();
+  Istemci(const Istemci&) = delete;
+  Istemci& operator=(const Istemci&) = delete;
+
+  // Sends a request under the next integer id (1, 2, ...); `params` is raw JSON text, empty for none.
+  std::future<Yanit> gonder(std::string_view method, std::string_view params = {});
+  // Sends a request under the raw id text `id`, matched against the id text the reply carries.
+  std::future<Yanit> gonderId(std::string id, std::string_view method, std::string_view params = {});
+  // Sends a message without an id.
+  [[nodiscard]] sdk::Hatasiz bildir(std::string_view method, std::string_view params = {});
+  // Writes bytes as they are, in one piece with respect to other writers.
+  [[nodiscard]] sdk::Hatasiz hamYaz(std::string_view bytes);
+  // Ends the plugin's input.
+  void girisiKapat();
+  // Stops reading and closes the host's read end; requests in flight get no reply.
+  void cikisiKapat();
+  // Waits for the exit, takes in everything written before it, and resolves
+  // every request still in flight as not answered.
+  [[nodiscard]] sdk::Sonuc<Cikis> bekle();
+
+  // Every frame read so far, when kept.
+  std::vector<Cerceve> cerceveler() const;
+  // Frames whose id matched no request in flight, or that carried no id.
+  std::vector<sdk::Mesaj> sahipsizler() const;
+  // The first way the output broke the framing, empty when it never did.
+  std::string okumaSorunu() const;
+  Surec& surec() { return *surec_; }
+
+ private:
+  Istemci(std::unique_ptr<Surec> s, std::unique_ptr<FdGiris> g, IstemciAyari a);
+  // Frames and writes one message; a request's promise is filed under its id first.
+  [[nodiscard]] sdk::Hatasiz mesajYaz(const sdk::Mesaj& m, std::promise<Yanit>* p);
+  void okuyucu();
+  void dagit(std::string ham, sdk::Mesaj m);
+
+  IstemciAyari ayar_;
+  std::unique_ptr<Surec> surec_;
+  std::unique_ptr<FdGiris> giris_;
+  std::thread okuyucu_;
+
+  // Locks: yazMu_ may be held while bekleyenMu_ is taken, never the other way round.
+  std::mutex yazMu_;
+  FdCikis cikis_;
+  bool girisKapali_ = false;  // the descriptor is closed and its number may be reused
+  sdk::CerceveTamponu tampon_;
+  std::atomic<std::int64_t> sonId_{0};
+
+  mutable std::mutex bekleyenMu_;
+  std::multimap<std::string, std::promise<Yanit>> bekleyen_;
+  bool okumaBitti_ = false;
+  std::vector<Cerceve> cerceveler_;
+  std::vector<sdk::Mesaj> sahipsizler_;
+  std::string okumaSorunu_;
+};
+
+}  // namespace istemci
