@@ -38,13 +38,13 @@ TEST_P(AktarimTesti, GidipGelenDosyaAyni) {
   auto i = baslat(istemci::Kanal::Boru, false);
   ASSERT_TRUE(i);
   istemci::Aktarim a(*i);
-  auto y = a.yukle((k / "kaynak").string(), eklentiYolu(k / "hedef"), false);
+  auto y = a.yukle((k / "kaynak").string(), windowsYolu(k / "hedef"), false);
   ASSERT_TRUE(y) << y.sorun().metin;
   EXPECT_EQ(*y, static_cast<std::int64_t>(veri.size()));
   EXPECT_EQ(oku(k / "hedef"), veri);
   EXPECT_FALSE(std::filesystem::exists(k / "hedef.dorlan-gecici"));
   for (int yolda : {1, 4}) {
-    auto d = a.indir(eklentiYolu(k / "hedef"), (k / "indirilen").string(), yolda);
+    auto d = a.indir(windowsYolu(k / "hedef"), (k / "indirilen").string(), yolda);
     ASSERT_TRUE(d) << d.sorun().metin;
     EXPECT_EQ(*d, static_cast<std::int64_t>(veri.size())) << yolda;
     EXPECT_EQ(oku(k / "indirilen"), veri) << yolda;
@@ -66,10 +66,10 @@ TEST_F(AktarimHatasi, EklentininMesajiDoner) {
   auto i = baslat(istemci::Kanal::Boru, false);
   ASSERT_TRUE(i);
   istemci::Aktarim a(*i);
-  auto y = a.yukle((k / "var").string(), eklentiYolu(k / "var"), false);
+  auto y = a.yukle((k / "var").string(), windowsYolu(k / "var"), false);
   ASSERT_FALSE(y);
   EXPECT_EQ(y.sorun().metin, "dosya zaten var");
-  auto d = a.indir(eklentiYolu(k / "yok"), (k / "indirilen").string(), 4);
+  auto d = a.indir(windowsYolu(k / "yok"), (k / "indirilen").string(), 4);
   ASSERT_FALSE(d);
   EXPECT_EQ(d.sorun().metin, "dosya acilamadi");
   bitir(*i);

@@ -28,7 +28,7 @@ std::string jsonMetni(std::string_view s) {
 
 // "engel" runs until `bitir` exists and creates `basladi` once it has started.
 std::string engel(const std::filesystem::path& bitir, const std::filesystem::path& basladi) {
-  return R"({"bekle":)" + jsonMetni(eklentiYolu(bitir)) + R"(,"isaret":)" + jsonMetni(eklentiYolu(basladi)) + "}";
+  return R"({"bekle":)" + jsonMetni(sistemYolu(bitir)) + R"(,"isaret":)" + jsonMetni(sistemYolu(basladi)) + "}";
 }
 
 void olustur(const std::filesystem::path& p) { std::ofstream{p}; }

@@ -51,12 +51,16 @@ istemci::SurecAyari eklentiKomutu(std::string_view goreli, istemci::Kanal kanal)
   return {{"wine", dosya.string()}, wineOrtami, kanal, true};
 }
 
-std::string eklentiYolu(const std::filesystem::path& yerel) {
+std::string windowsYolu(const std::filesystem::path& yerel) {
   std::string s = std::filesystem::absolute(yerel).lexically_normal().string();
-  if (!ortam().wine) return s;
   for (char& c : s)
     if (c == '/') c = '\\';
   return "Z:" + s;
+}
+
+std::string sistemYolu(const std::filesystem::path& yerel) {
+  if (ortam().wine) return windowsYolu(yerel);
+  return std::filesystem::absolute(yerel).lexically_normal().string();
 }
 
 }  // namespace e2e

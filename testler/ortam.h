@@ -25,7 +25,9 @@ std::filesystem::path eklentiDosyasi(std::string_view goreli);
 // How to start the plugin. Under Wine the first call also brings up one
 // persistent wineserver for the whole run and lets the prefix settle.
 istemci::SurecAyari eklentiKomutu(std::string_view goreli, istemci::Kanal kanal = istemci::Kanal::Boru);
-// The name under which the plugin finds a local path: the path itself, or Z:\... under Wine.
-std::string eklentiYolu(const std::filesystem::path& yerel);
+// A local path as a Windows path, Z:\..., which the file manager takes in both builds.
+std::string windowsYolu(const std::filesystem::path& yerel);
+// A local path as the plugin's own system calls take it: itself natively, Z:\... under Wine.
+std::string sistemYolu(const std::filesystem::path& yerel);
 
 }  // namespace e2e
