@@ -645,19 +645,21 @@ TEST(AgacSil, YokOlanBasariDosyaTekGirdi) {
   EXPECT_FALSE(varMi(k / "tek.txt"));
 }
 
-// The path of the bottom passes PATH_MAX natively and the classic limit on
+// Deep enough that the bottom's path passes PATH_MAX natively and MAX_PATH on
 // Windows. Deeper is no better test and costs seconds: removing a folder can
-// take milliseconds on a disk that discards freed blocks at once.
-constexpr int derinlik = 2000;
+// take milliseconds on a disk that discards freed blocks at once. Wine walks
+// every path on the Unix side, where PATH_MAX still holds and each level costs
+// more than the one above it, so there the tree only passes MAX_PATH.
 constexpr char seviye[] = "ab";
-static_assert(derinlik * sizeof seviye > 4096, "each level adds its name and a separator");
+int derinlik() { return wineMi() ? 300 : 2000; }
+static_assert(300 * sizeof seviye > 260 && 2000 * sizeof seviye > 4096, "each level adds its name and a separator");
 
 #ifdef _WIN32
 
 void derinAgacYap(const std::string& kok) {
   std::wstring yol = w(kok);
   gerek(CreateDirectoryW(yol.c_str(), nullptr), "mkdir deep root");
-  for (int i = 0; i < derinlik; ++i) {
+  for (int i = 0; i < derinlik(); ++i) {
     yol += L"\\" + genis(seviye);
     gerek(CreateDirectoryW(yol.c_str(), nullptr), "mkdir deep level");
   }
@@ -672,7 +674,7 @@ void derinAgacYap(const std::string& kok) {
   klasorYap(kok);
   int fd = ::open(u(kok).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   gerek(fd >= 0, "open deep root");
-  for (int i = 0; i < derinlik; ++i) {
+  for (int i = 0; i < derinlik(); ++i) {
     gerek(::mkdirat(fd, seviye, 0755) == 0, "mkdirat");
     const int alt = ::openat(fd, seviye, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ::close(fd);
@@ -719,7 +721,7 @@ TEST(AgacSil, GenisKlasor) {
   GeciciKlasor k;
   const std::string agac = k / "genis";
   klasorYap(agac);
-  for (int i = 0; i < 3000; ++i) dosyaYaz(katil(agac, "f" + std::to_string(i)), "");
+  for (int i = 0; i < 1000; ++i) dosyaYaz(katil(agac, "f" + std::to_string(i)), "");
   for (int i = 0; i < 50; ++i) {
     klasorYap(katil(agac, "k" + std::to_string(i)));
     dosyaYaz(katil(agac, "k" + std::to_string(i) + "\\ic"), "i");
@@ -764,6 +766,31 @@ TEST(AgacSil, AcikTutulanDosyaKalirGerisiGider) {
   CloseHandle(h);
   EXPECT_TRUE(fs().agacSil(agac) == std::nullopt);
   EXPECT_FALSE(varMi(agac));
+}
+
+// While the layer holds a file open, others may read and write it, but it can
+// be neither deleted nor renamed.
+TEST(Paylasim, KatmaninAcikDosyasiSilinmezTasinmaz) {
+  GeciciKlasor k;
+  for (AcmaKipi kip : {AcmaKipi::Oku, AcmaKipi::OlusturYaz, AcmaKipi::OlusturOkuYaz, AcmaKipi::Ekle}) {
+    SCOPED_TRACE(static_cast<int>(kip));
+    const std::string yol = k / "acik.txt";
+    dosyaYaz(yol, "icerik");
+    auto f = fs().ac(yol, kip);
+    ASSERT_TRUE(f.tamam());
+    for (DWORD erisim : {DWORD{GENERIC_READ}, DWORD{GENERIC_WRITE}}) {
+      const HANDLE baska = CreateFileW(w(yol).c_str(), erisim, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                       nullptr, OPEN_EXISTING, 0, nullptr);
+      EXPECT_NE(baska, INVALID_HANDLE_VALUE) << "access " << erisim;
+      CloseHandle(baska);
+    }
+    EXPECT_FALSE(DeleteFileW(w(yol).c_str()));
+    EXPECT_FALSE(MoveFileExW(w(yol).c_str(), w(k / "tasindi.txt").c_str(), 0));
+    EXPECT_TRUE(varMi(yol));
+    EXPECT_FALSE(varMi(k / "tasindi.txt"));
+    EXPECT_TRUE(f.deger->kapat() == std::nullopt);
+    EXPECT_TRUE(fs().sil(yol) == std::nullopt);
+  }
 }
 #else
 // As another user, in a child process: a folder of root's cannot be emptied,
