@@ -10,8 +10,6 @@
 namespace istemci {
 namespace {
 
-enum Durum { calisiyor = 0, tuketiliyor = 1, durduruldu = 2 };
-
 sdk::Sorun sistemSorunu(sdk::SorunTuru tur, const char* ne) {
   return {tur, std::string(ne) + ": " + std::strerror(errno)};
 }
@@ -45,7 +43,7 @@ void FdGiris::durdur() {
 }
 
 void FdGiris::tuket() {
-  int beklenen = calisiyor;
+  Durum beklenen = calisiyor;
   durum_.compare_exchange_strong(beklenen, tuketiliyor);
   uyandir();
 }

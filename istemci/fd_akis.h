@@ -21,14 +21,15 @@ class FdGiris : public sdk::GirisAkisi {
   void durdur();
   // Reads end (as end of input) once no byte is waiting: for when the writer is known to be gone.
   void tuket();
-  bool durdurulduMu() const { return durum_ == 2; }
+  bool durdurulduMu() const { return durum_ == durduruldu; }
 
  private:
+  enum Durum { calisiyor, tuketiliyor, durduruldu };
   FdGiris(int fd, int uyandirOku, int uyandirYaz);
   void uyandir();
 
   int fd_, uyandirOku_, uyandirYaz_;
-  std::atomic<int> durum_{0};
+  std::atomic<Durum> durum_{calisiyor};
 };
 
 // Writes every byte to a descriptor (not owned); waits out a full pipe or socket.

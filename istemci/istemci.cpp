@@ -165,7 +165,6 @@ void Istemci::okuyucu() {
 
 void Istemci::dagit(std::string ham, sdk::Mesaj m) {
   std::optional<std::promise<Yanit>> p;
-  Yanit y{true, m.Result, m.Error};
   {
     std::lock_guard b(bekleyenMu_);
     auto it = m.Id.empty() ? bekleyen_.end() : bekleyen_.find(m.Id);
@@ -174,9 +173,10 @@ void Istemci::dagit(std::string ham, sdk::Mesaj m) {
       bekleyen_.erase(it);
     }
     if (!p) sahipsizler_.push_back(m);
-    if (ayar_.cerceveleriTut) cerceveler_.push_back({std::move(ham), std::move(m)});
+    if (ayar_.cerceveleriTut) cerceveler_.push_back({std::move(ham), p ? m : std::move(m)});
   }
-  if (p) p->set_value(std::move(y));
+  // Transfers carry chunks of half a megabyte: the result is moved, not copied.
+  if (p) p->set_value(Yanit{true, std::move(m.Result), std::move(m.Error)});
 }
 
 std::vector<Cerceve> Istemci::cerceveler() const {
