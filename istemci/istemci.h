@@ -39,11 +39,12 @@ struct Cerceve {
 
 struct IstemciAyari {
   bool cerceveleriTut = false;        // keep every frame read (for tests; transfers leave it off)
-  std::size_t okumaTamponu = 1 << 16;
+  std::size_t okumaTamponu = 1 << 16;  // the reading thread's buffer
 };
 
 class Istemci {
  public:
+  // Starts the plugin and the thread that reads its frames.
   [[nodiscard]] static sdk::Sonuc<std::unique_ptr<Istemci>> baslat(const SurecAyari& s, IstemciAyari a = {});
   // Kills a plugin still running and stops reading.
   ~Istemci();
@@ -70,8 +71,10 @@ class Istemci {
   std::vector<Cerceve> cerceveler() const;
   // Frames whose id matched no request in flight, or that carried no id.
   std::vector<sdk::Mesaj> sahipsizler() const;
-  // The first way the output broke the framing, empty when it never did.
+  // The first way the output broke the framing (anything but "Content-Length: N\r\n\r\n"
+  // and N bytes of one JSON object), empty when it never did.
   std::string okumaSorunu() const;
+  // The child process, for its status, its stderr and its descriptors.
   Surec& surec() { return *surec_; }
 
  private:
