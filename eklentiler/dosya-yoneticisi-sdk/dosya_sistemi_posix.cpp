@@ -256,7 +256,12 @@ class AgacSilici {
       return std::nullopt;
     }
     fd_ = yazilabilirAc(AT_FDCWD, kok_.c_str(), st);
-    if (fd_ < 0) return yoksaTamam();
+    if (fd_ < 0) {
+      // A folder that cannot be opened can still go when it is empty.
+      const FsDurum h = yoksaTamam();
+      if (!h || ::rmdir(kok_.c_str()) == 0) return std::nullopt;
+      return h;
+    }
     gir({}, st);
     while (!seviyeler_.empty()) {
       Seviye& s = seviyeler_.back();
@@ -266,7 +271,8 @@ class AgacSilici {
         struct stat alt {};
         const int fd = yazilabilirAc(fd_, ad.c_str(), alt);
         if (fd < 0) {
-          if (errno != ENOENT) kaydet(sonHata());
+          const FsDurum h = yoksaTamam();
+          if (h && ::unlinkat(fd_, ad.c_str(), AT_REMOVEDIR) != 0) kaydet(*h);
           continue;
         }
         ::close(fd_);
@@ -330,10 +336,11 @@ class AgacSilici {
       fd = -1;
     }
     if (fd < 0) fd = yenidenIn();
+    const FsHata h = sonHata();
     ::close(fd_);
     fd_ = fd;
     if (fd_ < 0) {
-      kaydet(sonHata());
+      kaydet(h);
       return false;
     }
     return true;

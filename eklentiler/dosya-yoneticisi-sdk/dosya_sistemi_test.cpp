@@ -794,7 +794,8 @@ TEST(Paylasim, KatmaninAcikDosyasiSilinmezTasinmaz) {
 }
 #else
 // As another user, in a child process: a folder of root's cannot be emptied,
-// while read-only and closed folders of the user's own are opened up and go.
+// while read-only and closed folders of the user's own are opened up and go,
+// and an empty one of root's goes without being opened.
 TEST(AgacSil, KaldirilamayanKalirGerisiGider) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
   constexpr uid_t kullanici = 65534;
@@ -810,6 +811,7 @@ TEST(AgacSil, KaldirilamayanKalirGerisiGider) {
   klasorYap(katil(agac, "kapali\\ic"));
   dosyaYaz(katil(agac, "kapali\\ic\\w.txt"), "w");
   dosyaYaz(katil(agac, "z.txt"), "z");
+  klasorYap(katil(agac, "kapali-bos"));  // root's, unreadable to the user, yet empty
   for (const char* ad : {"", "\\a.txt", "\\acik", "\\acik\\y.txt", "\\kapali", "\\kapali\\ic", "\\kapali\\ic\\w.txt",
                          "\\z.txt"}) {
     gerek(::lchown(u(agac + ad).c_str(), kullanici, kullanici) == 0, "chown");
@@ -818,6 +820,7 @@ TEST(AgacSil, KaldirilamayanKalirGerisiGider) {
   gerek(::chmod(u(katil(agac, "acik")).c_str(), 0555) == 0, "chmod acik");
   gerek(::chmod(u(katil(agac, "kapali\\ic")).c_str(), 0) == 0, "chmod ic");
   gerek(::chmod(u(katil(agac, "kapali")).c_str(), 0) == 0, "chmod kapali");
+  gerek(::chmod(u(katil(agac, "kapali-bos")).c_str(), 0) == 0, "chmod kapali-bos");
 
   const pid_t p = ::fork();
   ASSERT_GE(p, 0);
