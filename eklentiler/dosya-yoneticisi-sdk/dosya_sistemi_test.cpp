@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -272,6 +273,19 @@ class GeciciKlasor {
 };
 
 std::string katil(const std::string& a, std::string_view b) { return a + "\\" + std::string(b); }
+
+// Makes the folder `kok` and below it folders (names ending in '\\') and
+// files, each file holding its own name.
+void agacKur(const std::string& kok, std::initializer_list<std::string_view> girdiler) {
+  klasorYap(kok);
+  for (std::string_view g : girdiler) {
+    if (g.ends_with('\\')) {
+      klasorYap(katil(kok, g.substr(0, g.size() - 1)));
+    } else {
+      dosyaYaz(katil(kok, g), g);
+    }
+  }
+}
 
 DosyaSistemi& fs() { return sistem(); }
 
@@ -617,16 +631,8 @@ TEST(Sil, DosyaSaltOkunurDosyaVeKlasor) {
 TEST(AgacSil, IcIceAgacSaltOkunurGirdilerle) {
   GeciciKlasor k;
   const std::string agac = k / "agac";
-  klasorYap(agac);
-  dosyaYaz(katil(agac, "a.txt"), "a");
-  klasorYap(katil(agac, "b"));
-  klasorYap(katil(agac, "b\\c"));
-  dosyaYaz(katil(agac, "b\\c\\d.txt"), "d");
-  dosyaYaz(katil(agac, "b\\salt.txt"), "s");
+  agacKur(agac, {"a.txt", "b\\", "b\\c\\", "b\\c\\d.txt", "b\\salt.txt", "bos\\", "kilitli\\", "kilitli\\e.txt"});
   saltOkunurYap(katil(agac, "b\\salt.txt"));
-  klasorYap(katil(agac, "bos"));
-  klasorYap(katil(agac, "kilitli"));
-  dosyaYaz(katil(agac, "kilitli\\e.txt"), "e");
   saltOkunurYap(katil(agac, "kilitli\\e.txt"));
   saltOkunurYap(katil(agac, "kilitli"));
   dosyaYaz(k / "komsu.txt", "kalir");
@@ -735,13 +741,7 @@ TEST(AgacSil, GenisKlasor) {
 TEST(AgacSil, AcikTutulanDosyaKalirGerisiGider) {
   GeciciKlasor k;
   const std::string agac = k / "agac";
-  klasorYap(agac);
-  dosyaYaz(katil(agac, "a.txt"), "a");
-  klasorYap(katil(agac, "alt"));
-  dosyaYaz(katil(agac, "alt\\b.txt"), "b");
-  klasorYap(katil(agac, "tutulan"));
-  dosyaYaz(katil(agac, "tutulan\\c.txt"), "c");
-  dosyaYaz(katil(agac, "z.txt"), "z");
+  agacKur(agac, {"a.txt", "alt\\", "alt\\b.txt", "tutulan\\", "tutulan\\c.txt", "z.txt"});
   dosyaYaz(k / "baska.txt", "baska");
 
   // Held the way every open of the layer is: reading and writing shared,
@@ -760,7 +760,7 @@ TEST(AgacSil, AcikTutulanDosyaKalirGerisiGider) {
   EXPECT_TRUE(fs().agacSil(agac).has_value());
   EXPECT_EQ(adlar(agac), std::vector<std::string>{"tutulan"});
   EXPECT_EQ(adlar(katil(agac, "tutulan")), std::vector<std::string>{"c.txt"});
-  EXPECT_EQ(icerik(katil(agac, "tutulan\\c.txt")), "c");
+  EXPECT_EQ(icerik(katil(agac, "tutulan\\c.txt")), "tutulan\\c.txt");
   EXPECT_EQ(icerik(k / "baska.txt"), "baska");
 
   CloseHandle(h);
@@ -801,17 +801,9 @@ TEST(AgacSil, KaldirilamayanKalirGerisiGider) {
   constexpr uid_t kullanici = 65534;
   GeciciKlasor k;
   const std::string agac = k / "agac";
-  klasorYap(agac);
-  dosyaYaz(katil(agac, "a.txt"), "a");
-  klasorYap(katil(agac, "kilitli"));
-  dosyaYaz(katil(agac, "kilitli\\x.txt"), "x");
-  klasorYap(katil(agac, "acik"));
-  dosyaYaz(katil(agac, "acik\\y.txt"), "y");
-  klasorYap(katil(agac, "kapali"));
-  klasorYap(katil(agac, "kapali\\ic"));
-  dosyaYaz(katil(agac, "kapali\\ic\\w.txt"), "w");
-  dosyaYaz(katil(agac, "z.txt"), "z");
-  klasorYap(katil(agac, "kapali-bos"));  // root's, unreadable to the user, yet empty
+  // kapali-bos stays root's: unreadable to the user, yet empty.
+  agacKur(agac, {"a.txt", "kilitli\\", "kilitli\\x.txt", "acik\\", "acik\\y.txt", "kapali\\", "kapali\\ic\\",
+                 "kapali\\ic\\w.txt", "z.txt", "kapali-bos\\"});
   for (const char* ad : {"", "\\a.txt", "\\acik", "\\acik\\y.txt", "\\kapali", "\\kapali\\ic", "\\kapali\\ic\\w.txt",
                          "\\z.txt"}) {
     gerek(::lchown(u(agac + ad).c_str(), kullanici, kullanici) == 0, "chown");
