@@ -47,15 +47,16 @@ sdk::Sonuc<OkumaSonucu> parcaParcaOku(istemci::Istemci& i, const OkumaIstegi& is
     bool bitti = false;
     std::int64_t ofset = -1, uzunluk = -1;
     if (auto e = sdk::json::kayitCoz(*sonuc, {{"bitti", &bitti},
-                                             {"boyut", &s.boyut},
-                                             {"icerik", &icerik},
-                                             {"ofset", &ofset},
-                                             {"uzunluk", &uzunluk},
-                                             {"yol", &s.yol}}))
+                                              {"boyut", &s.boyut},
+                                              {"icerik", &icerik},
+                                              {"ofset", &ofset},
+                                              {"uzunluk", &uzunluk},
+                                              {"yol", &s.yol}}))
       return *e;
     // The plugin moves an offset beyond the end back to the end.
     if (ofset != y.ofset)
-      return aktarimSorunu("dosya " + std::to_string(s.boyut) + " bayt, " + std::to_string(y.ofset) + ". bayttan okunamaz");
+      return aktarimSorunu("dosya " + std::to_string(s.boyut) + " bayt, " + std::to_string(y.ofset) +
+                           ". bayttan okunamaz");
     if (!dosya::base64::coz(parca, icerik) || static_cast<std::int64_t>(parca.size()) != uzunluk)
       return aktarimSorunu("bozuk parca: ofset " + std::to_string(ofset));
     if (auto e = al(ofset, parca)) return *e;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "aktar.h"
 #include "cagri.h"
@@ -23,8 +24,8 @@ IlerlemeBildirimi bildirim(Ilerleme& il) {
   return [&il](std::int64_t yapilan, std::int64_t toplam) { il.guncelle(yapilan, toplam); };
 }
 
-// The size of the temporary file an interrupted upload to `hedef` left, from a
-// listing of its folder; -1 when the listing was cut before it could show it.
+// The size of `gecici`, the temporary file an interrupted upload left, as a
+// listing of its folder shows it; asked of "oku" when the listing was cut.
 sdk::Sonuc<std::int64_t> geciciBoyutu(istemci::Istemci& i, const std::string& gecici) {
   auto [klasor, ad] = klasorVeAd(gecici);
   auto sonuc = cagir(i, "listele", Nesne{{"yol", klasor}});
@@ -36,7 +37,12 @@ sdk::Sonuc<std::int64_t> geciciBoyutu(istemci::Istemci& i, const std::string& ge
     if (k.klasor) return reddet(gecici + " bir klasor; devam edilemez");
     return k.boyut;
   }
-  if (liste->toplam > static_cast<std::int64_t>(liste->kayitlar.size())) return std::int64_t{-1};
+  if (liste->toplam > static_cast<std::int64_t>(liste->kayitlar.size())) {
+    auto oku = cagir(i, "oku", Nesne{{"uzunluk", 1}, {"yol", gecici}});
+    if (!oku && oku.sorun().tur == yanitYok) return oku.sorun();
+    std::int64_t boyut = -1;
+    if (oku && !sdk::json::kayitCoz(*oku, {{"boyut", &boyut}})) return boyut;
+  }
   return reddet("yarim kalmis yukleme yok (" + gecici + " bulunamadi); --devam olmadan yukleyin");
 }
 
@@ -50,41 +56,46 @@ sdk::Sonuc<std::int64_t> devamNoktasi(istemci::Istemci& i, const YerelDosya& f, 
   if (!geciciBoyut) return geciciBoyut.sorun();
   if (*geciciBoyut > boyut)
     return reddet(gecici + " (" + std::to_string(*geciciBoyut) + " bayt) yerel dosyadan (" + std::to_string(boyut) +
-               " bayt) uzun; devam edilemez");
+                  " bayt) uzun; devam edilemez");
   if (*geciciBoyut == 0) return std::int64_t{0};
   std::string yerel;
   auto karsilastir = [&](std::int64_t ofset, std::string_view veri) -> sdk::Hatasiz {
-    if (ofset + static_cast<std::int64_t>(veri.size()) > boyut) return reddet(gecici + " yerel dosyadan uzun; devam edilemez");
     if (auto e = f.oku(ofset, veri.size(), yerel)) return *e;
     auto [a, b] = std::mismatch(veri.begin(), veri.end(), yerel.begin());
     if (a != veri.end())
       return reddet(gecici + " yerel dosyayla uyusmuyor (ilk fark " + std::to_string(ofset + (a - veri.begin())) +
-                 ". baytta); devam edilemez");
+                    ". baytta); devam edilemez");
     return std::nullopt;
   };
   Ilerleme il(STDERR_FILENO);
   auto okunan = parcaParcaOku(i, {gecici, 0, *geciciBoyut, yolda}, karsilastir, bildirim(il));
   if (!okunan) return okunan.sorun();
-  if (*geciciBoyut >= 0 && okunan->okunan != *geciciBoyut) return reddet(gecici + " okunurken degisti; devam edilemez");
-  return okunan->okunan;
+  if (okunan->okunan != *geciciBoyut) return reddet(gecici + " okunurken degisti; devam edilemez");
+  return *geciciBoyut;
 }
 
 }  // namespace
 
 sdk::Sonuc<std::string> indir(istemci::Istemci& i, const Secenekler& s) {
   const std::string &uzak = s.yollar[0], &yerel = s.yollar[1];
-  auto f = YerelDosya::yazmaya(yerel, s.devam);
-  if (!f) return f.sorun();
   std::int64_t baslangic = 0;
   if (s.devam) {
-    auto b = f->boyut();
+    auto b = YerelDosya::boyutu(yerel);
     if (!b) return b.sorun();
     baslangic = *b;
   }
+  // Opened at the first chunk, so that a refused read leaves no empty file behind.
+  std::optional<YerelDosya> f;
+  auto al = [&](std::int64_t ofset, std::string_view veri) -> sdk::Hatasiz {
+    if (!f) {
+      auto a = YerelDosya::yazmaya(yerel, s.devam);
+      if (!a) return a.sorun();
+      f.emplace(std::move(*a));
+    }
+    return f->yaz(ofset, veri);
+  };
   Ilerleme il(STDERR_FILENO, baslangic);
-  auto sonuc = parcaParcaOku(i, {uzak, baslangic, -1, s.yolda},
-                             [&](std::int64_t ofset, std::string_view veri) { return f->yaz(ofset, veri); },
-                             bildirim(il));
+  auto sonuc = parcaParcaOku(i, {uzak, baslangic, -1, s.yolda}, al, bildirim(il));
   il.bitir();
   if (!sonuc) return sonuc.sorun();
   // "oku" has no result worth passing on whole (its last chunk); this summary stands in for it.

@@ -2,14 +2,13 @@
 // standard error and exit status, and the files it leaves. The plugin is the
 // native build's, or the Windows .exe under Wine when DY_ARAC_EKLENTI names it.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <pty.h>
 #include <spawn.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -50,7 +49,8 @@ std::string memfdOku(int fd) {
 
 // Runs dy with exactly `argumanlar`; standard error goes to `hataFd` when
 // given, else into memory.
-Calisma dyCiplak(const std::vector<std::string>& argumanlar, const std::vector<std::string>& ekOrtam = {}, int hataFd = -1) {
+Calisma dyCiplak(const std::vector<std::string>& argumanlar, const std::vector<std::string>& ekOrtam = {},
+                 int hataFd = -1) {
   std::vector<std::string> argv{DY_PROGRAMI};
   argv.insert(argv.end(), argumanlar.begin(), argumanlar.end());
   std::vector<std::string> ortam;
@@ -144,7 +144,9 @@ std::string rastgele(std::size_t n, std::uint64_t tohum = 1) {
   return s;
 }
 
-void yaz(const fs::path& p, std::string_view s) { std::ofstream(p, std::ios::binary).write(s.data(), static_cast<std::streamsize>(s.size())); }
+void yaz(const fs::path& p, std::string_view s) {
+  std::ofstream(p, std::ios::binary).write(s.data(), static_cast<std::streamsize>(s.size()));
+}
 
 std::string oku(const fs::path& p) {
   std::ifstream f(p, std::ios::binary);
@@ -193,7 +195,7 @@ TEST(Listele, LsGibiSatirlarYerelSaatle) {
   zamanKoy(k / "alt", 1614834360);  // 2021-03-04 05:06 UTC
   zamanKoy(k / "a.txt", 1614834420);
   zamanKoy(k / "b.txt", 1614834480);
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(stat((k / "alt").c_str(), &st), 0);
   // A folder's size is the file system's own figure: Wine reports 0 for every folder.
   std::string klasorBoyutu = std::to_string(wine() ? 0 : st.st_size);
@@ -203,11 +205,13 @@ TEST(Listele, LsGibiSatirlarYerelSaatle) {
     std::string yol;
     std::vector<std::string> beklenen;
   } durumlar[] = {
-      {"TZ=UTC0", k.yol().string(),
+      {"TZ=UTC0",
+       k.yol().string(),
        {"d " + genislik + klasorBoyutu + " 2021-03-04 05:06 alt", "- 12345 2021-03-04 05:07 a.txt",
         "-     5 2021-03-04 05:08 b.txt", "toplam 3"}},
       // Three hours east; the path in its Windows form.
-      {"TZ=XYZ-3", zYolu(k.yol()),
+      {"TZ=XYZ-3",
+       zYolu(k.yol()),
        {"d " + genislik + klasorBoyutu + " 2021-03-04 08:06 alt", "- 12345 2021-03-04 08:07 a.txt",
         "-     5 2021-03-04 08:08 b.txt", "toplam 3"}},
   };
@@ -247,7 +251,8 @@ TEST(Listele, IkiBinBirDosyadaKesildiSatiri) {
 
 TEST(Cikis, KodlarVeIletiler) {
   GeciciKlasor k;
-  const std::string kullanim = "kullanim: dy [--eklenti KOMUT] [--json] listele|indir|yukle|kopyala|sil|ping|merhaba ... (ayrinti: dy --help)\n";
+  const std::string kullanim =
+      "kullanim: dy [--eklenti KOMUT] [--json] listele|indir|yukle|kopyala|sil|ping|merhaba ... (ayrinti: dy --help)\n";
   struct {
     std::vector<std::string> argumanlar;
     int kod;
@@ -267,8 +272,14 @@ TEST(Cikis, KodlarVeIletiler) {
       {{"kopyala", (k / "yok").string(), (k / "h").string()}, 1, "", "dy: kaynak dosya degil\n"},
       {{"sil", (k / "yok").string()}, 1, "", "dy: dosya bulunamadi\n"},
       // Failures on dy's side.
-      {{"yukle", (k / "yok").string(), (k / "h").string()}, 1, "", "dy: " + (k / "yok").string() + ": No such file or directory\n"},
-      {{"--eklenti", "/yok/eklenti", "ping"}, 1, "", "dy: eklenti baslatilamadi: /yok/eklenti: No such file or directory\n"},
+      {{"yukle", (k / "yok").string(), (k / "h").string()},
+       1,
+       "",
+       "dy: " + (k / "yok").string() + ": No such file or directory\n"},
+      {{"--eklenti", "/yok/eklenti", "ping"},
+       1,
+       "",
+       "dy: eklenti baslatilamadi: /yok/eklenti: No such file or directory\n"},
       {{"--eklenti", "false", "ping"}, 1, "", "dy: eklenti yanit vermeden kapandi (cikis kodu 1)\n"},
   };
   for (const auto& d : durumlar) {
@@ -277,7 +288,8 @@ TEST(Cikis, KodlarVeIletiler) {
     EXPECT_TRUE(c.cikti.starts_with(d.cikti)) << c;
     EXPECT_EQ(c.hata, d.hata) << d.argumanlar[0];
   }
-  EXPECT_FALSE(fs::exists(k / "yerel.dorlan-gecici"));
+  // A refused download leaves no local file.
+  EXPECT_FALSE(fs::exists(k / "yerel"));
 }
 
 TEST(Cikis, ArgumansizYardimVeKullanimHatasi) {
@@ -417,6 +429,28 @@ TEST(Aktarim, YuklemeDevamiReddedilir) {
       EXPECT_EQ(oku(k / "hedef.dorlan-gecici"), *d.geciciIcerik);
     }
   }
+}
+
+TEST(Aktarim, KesikListedeGeciciDosyaYineBulunur) {
+  GeciciKlasor kaynak, k;
+  const std::string veri = rastgele(static_cast<std::size_t>(C + 100), 5);
+  yaz(kaynak / "kaynak", veri);
+  // 2000 names that sort before the temporary file's push it past the listing's cut.
+  for (int i = 0; i < 2000; ++i) {
+    char ad[16];
+    std::snprintf(ad, sizeof ad, "a%04d", i);
+    yaz(k / ad, "");
+  }
+  const std::vector<std::string> komut{"yukle", "--devam", (kaynak / "kaynak").string(), (k / "hedef").string()};
+  auto r = dy(komut);
+  EXPECT_EQ(r.kod, 1) << r;
+  EXPECT_EQ(r.hata, "dy: yarim kalmis yukleme yok (" + zYolu(k / "hedef.dorlan-gecici") +
+                        " bulunamadi); --devam olmadan yukleyin\n");
+  yaz(k / "hedef.dorlan-gecici", std::string_view(veri).substr(0, 1000));
+  auto c = dy(komut);
+  ASSERT_EQ(c.kod, 0) << c;
+  EXPECT_NE(c.cikti.find("1000 bayttan devam edildi"), std::string::npos) << c.cikti;
+  EXPECT_EQ(oku(k / "hedef"), veri);
 }
 
 TEST(Aktarim, TerminaldeIlerlemeCubugu) {

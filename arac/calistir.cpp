@@ -22,7 +22,8 @@ int hata(std::string_view metin) {
 // How the plugin ended and what it said on stderr, for when it went without answering.
 std::string bitisNotu(const sdk::Sonuc<istemci::Cikis>& c, const std::string& hataCiktisi) {
   std::string not_;
-  if (c) not_ = c->sinyal ? " (sinyal " + std::to_string(c->sinyal) + ")" : " (cikis kodu " + std::to_string(c->kod) + ")";
+  if (c)
+    not_ = c->sinyal ? " (sinyal " + std::to_string(c->sinyal) + ")" : " (cikis kodu " + std::to_string(c->kod) + ")";
   if (!hataCiktisi.empty()) not_ += "\neklentinin stderr'i:\n" + hataCiktisi;
   return not_;
 }

@@ -43,7 +43,8 @@ std::string sureMetni(double saniye) {
 }
 
 std::string cubukMetni(const IlerlemeDurumu& d, int genislik) {
-  double oran = d.toplam > 0 ? std::clamp(static_cast<double>(d.yapilan) / static_cast<double>(d.toplam), 0.0, 1.0) : 1.0;
+  double oran =
+      d.toplam > 0 ? std::clamp(static_cast<double>(d.yapilan) / static_cast<double>(d.toplam), 0.0, 1.0) : 1.0;
   double hiz = d.gecenSaniye > 0 ? static_cast<double>(d.yapilan - d.baslangic) / d.gecenSaniye : 0;
   double kalan = hiz > 0 ? static_cast<double>(d.toplam - d.yapilan) / hiz : (d.yapilan >= d.toplam ? 0 : -1);
   char yuzde[8];
@@ -55,7 +56,8 @@ std::string cubukMetni(const IlerlemeDurumu& d, int genislik) {
   std::string s = yuzde;
   if (cubuk >= 10) {
     auto dolu = static_cast<int>(oran * cubuk);
-    s += '[' + std::string(static_cast<std::size_t>(dolu), '#') + std::string(static_cast<std::size_t>(cubuk - dolu), '.') + ']';
+    s += '[' + std::string(static_cast<std::size_t>(dolu), '#') +
+         std::string(static_cast<std::size_t>(cubuk - dolu), '.') + ']';
   }
   s += sag;
   if (static_cast<int>(s.size()) > genislik) s.resize(static_cast<std::size_t>(std::max(genislik, 0)));
@@ -82,7 +84,8 @@ void Ilerleme::bitir() {
 void Ilerleme::ciz(std::int64_t yapilan, std::int64_t toplam) {
   std::chrono::duration<double> gecen = std::chrono::steady_clock::now() - basla_;
   // The last column stays empty: writing into it makes some terminals wrap.
-  std::string s = "\r" + cubukMetni({yapilan, toplam, baslangic_, gecen.count()}, terminalGenisligi(fd_) - 1) + "\033[K";
+  std::string s =
+      "\r" + cubukMetni({yapilan, toplam, baslangic_, gecen.count()}, terminalGenisligi(fd_) - 1) + "\033[K";
   // A progress bar that cannot be drawn is not worth failing a transfer for.
   (void)!write(fd_, s.data(), s.size());
 }

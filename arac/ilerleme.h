@@ -9,10 +9,10 @@ namespace arac {
 
 // What a bar shows at one moment.
 struct IlerlemeDurumu {
-  std::int64_t yapilan = 0;     // bytes of the file in place so far, resumed ones included
-  std::int64_t toplam = 0;      // the file's size
-  std::int64_t baslangic = 0;   // bytes already in place when this run began (not in the rate)
-  double gecenSaniye = 0;       // since this run began
+  std::int64_t yapilan = 0;    // bytes of the file in place so far, resumed ones included
+  std::int64_t toplam = 0;     // the file's size
+  std::int64_t baslangic = 0;  // bytes already in place when this run began (not in the rate)
+  double gecenSaniye = 0;      // since this run began
 };
 
 // "1023 B", "1.5 KiB", "12.0 MiB", ...

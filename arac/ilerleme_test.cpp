@@ -10,8 +10,12 @@ TEST(Ilerleme, Boyutlar) {
     std::int64_t bayt;
     std::string_view beklenen;
   } durumlar[] = {
-      {0, "0 B"},           {1023, "1023 B"},         {1024, "1.0 KiB"},
-      {1536, "1.5 KiB"},    {1572864, "1.5 MiB"},     {std::int64_t{5} << 30, "5.0 GiB"},
+      {0, "0 B"},
+      {1023, "1023 B"},
+      {1024, "1.0 KiB"},
+      {1536, "1.5 KiB"},
+      {1572864, "1.5 MiB"},
+      {std::int64_t{5} << 30, "5.0 GiB"},
       {std::int64_t{3} << 40, "3.0 TiB"},
   };
   for (const auto& d : durumlar) EXPECT_EQ(boyutMetni(d.bayt), d.beklenen) << d.bayt;
@@ -32,7 +36,8 @@ TEST(Ilerleme, CubukYuzdeHizVeKalanSureyiGosterir) {
   std::string s = cubukMetni({1 << 20, 4 << 20, 0, 2.0}, 100);
   EXPECT_EQ(s, " 25% [##########..............................]  1.0 MiB / 4.0 MiB  512.0 KiB/s  kalan 0:06");
   // Resumed bytes do not count towards the rate: 1 MiB in 1 s on top of 2 MiB.
-  EXPECT_EQ(cubukMetni({3 << 20, 4 << 20, 2 << 20, 1.0}, 60), " 75% [########...]  3.0 MiB / 4.0 MiB  1.0 MiB/s  kalan 0:01");
+  EXPECT_EQ(cubukMetni({3 << 20, 4 << 20, 2 << 20, 1.0}, 60),
+            " 75% [########...]  3.0 MiB / 4.0 MiB  1.0 MiB/s  kalan 0:01");
   // Too narrow for a useful bar: the numbers stay.
   EXPECT_EQ(cubukMetni({3 << 20, 4 << 20, 2 << 20, 1.0}, 50), " 75%   3.0 MiB / 4.0 MiB  1.0 MiB/s  kalan 0:01");
   // Done, and an empty file.

@@ -21,7 +21,8 @@ sdk::Sonuc<std::string> listele(istemci::Istemci& i, const Secenekler& s) {
 }
 
 sdk::Sonuc<std::string> kopyala(istemci::Istemci& i, const Secenekler& s) {
-  auto sonuc = cagir(i, "kopyala", Nesne{{"hedef", s.yollar[1]}, {"kaynak", s.yollar[0]}, {"uzerineYaz", s.uzerineYaz}});
+  auto sonuc =
+      cagir(i, "kopyala", Nesne{{"hedef", s.yollar[1]}, {"kaynak", s.yollar[0]}, {"uzerineYaz", s.uzerineYaz}});
   if (!sonuc) return sonuc.sorun();
   if (s.json) return *sonuc + "\n";
   std::int64_t boyut = -1;

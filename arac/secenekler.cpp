@@ -30,7 +30,7 @@ constexpr std::array<KomutTanimi, 7> komutlar{{
 struct Bayrak {
   std::string_view ad;
   Izin izin;
-  bool Secenekler::* alan;
+  bool Secenekler::*alan;
 };
 
 constexpr std::array<Bayrak, 3> bayraklar{{
@@ -86,7 +86,8 @@ sdk::Sonuc<Secenekler> secenekleriOku(const std::vector<std::string_view>& argum
       int n = 0;
       auto [son, hata] = std::from_chars(deger.data(), deger.data() + deger.size(), n);
       if (hata != std::errc() || son != deger.data() + deger.size() || n < 1 || n > maksYolda)
-        return kullanimHatasi("-k 1 ile " + std::to_string(maksYolda) + " arasinda bir sayi ister: " + std::string(deger));
+        return kullanimHatasi("-k 1 ile " + std::to_string(maksYolda) +
+                              " arasinda bir sayi ister: " + std::string(deger));
       s.yolda = n;
       verilenler.emplace_back("-k", izinYolda);
     } else {
@@ -117,7 +118,8 @@ sdk::Sonuc<Secenekler> secenekleriOku(const std::vector<std::string_view>& argum
 }
 
 std::string_view kullanimSatiri() {
-  return "kullanim: dy [--eklenti KOMUT] [--json] listele|indir|yukle|kopyala|sil|ping|merhaba ... (ayrinti: dy --help)";
+  return "kullanim: dy [--eklenti KOMUT] [--json] listele|indir|yukle|kopyala|sil|ping|merhaba ... (ayrinti: dy "
+         "--help)";
 }
 
 std::string_view yardimMetni() {
@@ -144,8 +146,9 @@ komutlar:
   merhaba                       eklentinin adini ve protokol surumunu yazar
 
 secenekler:
-  --eklenti "KOMUT"             eklentiyi bu komutla baslatir (bosluklardan bolunur,
-                                WINEDEBUG=-all verilir); varsayilan: dy'nin yanindaki
+  --eklenti "KOMUT"             eklentiyi bu komutla baslatir (bosluklardan bolunur;
+                                WINEDEBUG ayarli degilse -all verilir); varsayilan:
+                                dy'nin yanindaki
                                 ../eklentiler/dosya-yoneticisi-sdk/dosya-yoneticisi
   --json                        eklentinin sonucunu geldigi gibi (ham JSON) yazar
   -h, --help                    bu metin

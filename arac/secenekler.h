@@ -11,7 +11,7 @@ namespace arac {
 enum class Komut { Listele, Indir, Yukle, Kopyala, Sil, Ping, Merhaba };
 
 struct Secenekler {
-  bool yardim = false;              // --help: nothing else is read
+  bool yardim = false;  // --help: nothing else is read
   Komut komut = Komut::Merhaba;
   std::vector<std::string> yollar;  // the command's arguments in order, plugin-side ones in their Z: form
   std::string eklenti;              // --eklenti: the plugin's command line, empty for the build's own
@@ -19,7 +19,7 @@ struct Secenekler {
   bool devam = false;
   bool uzerineYaz = false;
   bool klasor = false;
-  int yolda = 4;                    // -k: chunk requests in flight while downloading
+  int yolda = 4;  // -k: chunk requests in flight while downloading
 };
 
 inline constexpr int maksYolda = 32;

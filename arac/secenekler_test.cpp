@@ -59,7 +59,8 @@ TEST(Secenekler, SeceneklerHerYerdeOkunur) {
 }
 
 TEST(Secenekler, YardimHerSeydenOnceGelir) {
-  for (auto a : std::vector<std::vector<std::string_view>>{{"--help"}, {"-h"}, {"listele", "--help"}, {"bilinmez", "-h"}}) {
+  for (auto a :
+       std::vector<std::vector<std::string_view>>{{"--help"}, {"-h"}, {"listele", "--help"}, {"bilinmez", "-h"}}) {
     auto s = oku(a);
     ASSERT_TRUE(s) << s.sorun().metin;
     EXPECT_TRUE(s->yardim);
@@ -100,8 +101,10 @@ TEST(Secenekler, KullanimHatalari) {
 TEST(Secenekler, YardimIkiDerlemeninOrneginiVerir) {
   std::string_view y = yardimMetni();
   EXPECT_NE(y.find("dy listele 'Z:\\tmp'"), std::string_view::npos);
-  EXPECT_NE(y.find("dy --eklenti \"wine build/windows/eklentiler/dosya-yoneticisi-sdk/dosya-yoneticisi.exe\" listele 'Z:\\tmp'"),
-            std::string_view::npos);
+  EXPECT_NE(
+      y.find(
+          "dy --eklenti \"wine build/windows/eklentiler/dosya-yoneticisi-sdk/dosya-yoneticisi.exe\" listele 'Z:\\tmp'"),
+      std::string_view::npos);
   EXPECT_NE(y.find("Z:\\tmp\\a.txt"), std::string_view::npos);
   EXPECT_NE(kullanimSatiri().find("dy --help"), std::string_view::npos);
 }

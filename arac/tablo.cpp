@@ -11,7 +11,9 @@ namespace {
 using sdk::json::Deger;
 using sdk::json::Nesne;
 
-sdk::Sorun bicimHatasi(std::string ne) { return {sdk::SorunTuru::Cozme, "listele sonucu beklenen bicimde degil: " + ne}; }
+sdk::Sorun bicimHatasi(std::string ne) {
+  return {sdk::SorunTuru::Cozme, "listele sonucu beklenen bicimde degil: " + ne};
+}
 
 template <class T>
 const T* al(const Nesne& n, const std::string& anahtar) {
@@ -79,8 +81,7 @@ std::string tablo(const Liste& l) {
     if (listelenen >= maksListe)
       s += "liste " + std::to_string(maksListe) + " kayitta kesildi: " + std::to_string(l.toplam - listelenen) +
            " kayit gosterilmedi\n";
-    else
-      s += std::to_string(l.toplam - listelenen) + " kayit okunamadigi icin gosterilmedi\n";
+    else s += std::to_string(l.toplam - listelenen) + " kayit okunamadigi icin gosterilmedi\n";
   }
   return s;
 }

@@ -32,10 +32,8 @@ TEST(Tablo, YerelZamanSaatDiliminiIzler) {
     std::int64_t saniye;
     std::string_view beklenen;
   } durumlar[] = {
-      {"UTC0", 0, "1970-01-01 00:00"},
-      {"UTC0", 1700000000, "2023-11-14 22:13"},
-      {"UTC0", -1, "1969-12-31 23:59"},
-      {"XYZ-3", 1700000000, "2023-11-15 01:13"},
+      {"UTC0", 0, "1970-01-01 00:00"},  {"UTC0", 1700000000, "2023-11-14 22:13"},
+      {"UTC0", -1, "1969-12-31 23:59"}, {"XYZ-3", 1700000000, "2023-11-15 01:13"},
       {"XYZ+5", 0, "1969-12-31 19:00"},
   };
   for (const auto& d : durumlar) {
@@ -46,10 +44,9 @@ TEST(Tablo, YerelZamanSaatDiliminiIzler) {
 
 TEST(Tablo, SonucSatirlaraDoner) {
   SaatDilimi z("UTC0");
-  auto l = listeCoz(
-      R"({"kayitlar":[{"ad":"alt","tip":"klasor","boyut":0,"degisim":0},)"
-      R"({"ad":"b\u0001c","tip":"dosya","boyut":12345,"degisim":1700000000},)"
-      R"({"ad":"ç.txt","tip":"dosya","boyut":7,"degisim":60}],"toplam":3,"yol":"C:\\veri"})");
+  auto l = listeCoz(R"({"kayitlar":[{"ad":"alt","tip":"klasor","boyut":0,"degisim":0},)"
+                    R"({"ad":"b\u0001c","tip":"dosya","boyut":12345,"degisim":1700000000},)"
+                    R"({"ad":"ç.txt","tip":"dosya","boyut":7,"degisim":60}],"toplam":3,"yol":"C:\\veri"})");
   ASSERT_TRUE(l) << l.sorun().metin;
   EXPECT_EQ(l->yol, "C:\\veri");
   EXPECT_EQ(tablo(*l),
@@ -64,7 +61,8 @@ TEST(Tablo, EksikKayitlarIcinSatir) {
   l.kayitlar.assign(static_cast<std::size_t>(maksListe), ListeKaydi{"f", false, 1, 0});
   l.toplam = maksListe + 1;
   std::string t = tablo(l);
-  EXPECT_TRUE(t.ends_with("toplam 2001\nliste 2000 kayitta kesildi: 1 kayit gosterilmedi\n")) << t.substr(t.size() - 80);
+  EXPECT_TRUE(t.ends_with("toplam 2001\nliste 2000 kayitta kesildi: 1 kayit gosterilmedi\n"))
+      << t.substr(t.size() - 80);
 
   Liste az{{{"a", false, 1, 0}}, 3, "C:\\"};
   EXPECT_TRUE(tablo(az).ends_with("toplam 3\n2 kayit okunamadigi icin gosterilmedi\n")) << tablo(az);

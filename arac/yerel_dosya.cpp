@@ -21,9 +21,16 @@ sdk::Sonuc<YerelDosya> YerelDosya::okumaya(const std::string& yol) {
   if (fd < 0) return acilamadi(yol);
   YerelDosya d(fd, yol);
   // A folder opens for reading but fails at the first read with a less helpful message.
-  struct stat st{};
+  struct stat st {};
   if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) return sdk::Sorun{sdk::SorunTuru::Diger, yol + ": bir klasor"};
   return d;
+}
+
+sdk::Sonuc<std::int64_t> YerelDosya::boyutu(const std::string& yol) {
+  struct stat st {};
+  if (stat(yol.c_str(), &st) == 0) return static_cast<std::int64_t>(st.st_size);
+  if (errno == ENOENT) return std::int64_t{0};
+  return sdk::Sorun{sdk::SorunTuru::Diger, yol + ": " + std::strerror(errno)};
 }
 
 sdk::Sonuc<YerelDosya> YerelDosya::yazmaya(const std::string& yol, bool koru) {
@@ -43,7 +50,7 @@ sdk::Sorun YerelDosya::sorun(std::string_view ne) const {
 }
 
 sdk::Sonuc<std::int64_t> YerelDosya::boyut() const {
-  struct stat st{};
+  struct stat st {};
   if (fstat(fd_, &st) < 0) return sorun("boyut okunamadi");
   return static_cast<std::int64_t>(st.st_size);
 }

@@ -12,6 +12,8 @@ class YerelDosya {
  public:
   // Opens for reading only.
   [[nodiscard]] static sdk::Sonuc<YerelDosya> okumaya(const std::string& yol);
+  // The size of the file at `yol`; 0 when there is none.
+  [[nodiscard]] static sdk::Sonuc<std::int64_t> boyutu(const std::string& yol);
   // Opens for writing, created when absent; emptied unless `koru`.
   [[nodiscard]] static sdk::Sonuc<YerelDosya> yazmaya(const std::string& yol, bool koru);
   // Closes the file.
