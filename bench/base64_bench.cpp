@@ -3,36 +3,18 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <random>
 #include <string>
 
 #include "base64.h"
 #include "base64_ic.h"
+#include "ornek_parca.h"
 
 namespace {
 
 using dosya::base64::ic::Yol;
 
-constexpr std::size_t kParca = 524288;
-
-const std::string& hamParca() {
-  static const std::string s = [] {
-    std::mt19937 r(7);
-    std::string b(kParca, '\0');
-    for (char& c : b) c = static_cast<char>(r() & 0xFF);
-    return b;
-  }();
-  return s;
-}
-
-const std::string& kodluParca() {
-  static const std::string s = [] {
-    std::string t;
-    dosya::base64::kodla(t, hamParca().data(), hamParca().size());
-    return t;
-  }();
-  return s;
-}
+using bench::hamParca;
+using bench::kodluParca;
 
 // The same text broken into lines of 76 characters by CR LF.
 const std::string& satirliParca() {
