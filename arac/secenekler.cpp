@@ -150,7 +150,8 @@ secenekler:
                                 WINEDEBUG ayarli degilse -all verilir); varsayilan:
                                 dy'nin yanindaki
                                 ../eklentiler/dosya-yoneticisi-sdk/dosya-yoneticisi
-  --json                        eklentinin sonucunu geldigi gibi (ham JSON) yazar
+  --json                        eklentinin sonucunu geldigi gibi (ham JSON) yazar;
+                                indir icin son parca yerine {"boyut","yerel","yol"}
   -h, --help                    bu metin
   --                            ardindan gelen her sey arguman ('-' ile baslayan adlar icin)
 
