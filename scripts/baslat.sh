@@ -3,7 +3,7 @@
 # `dy`, and shows the plugin at work on a scratch folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/kur.sh >/dev/null
+[ "${KURMA:-}" = 0 ] || bash scripts/kur.sh >/dev/null
 cmake --preset native >/dev/null
 cmake --build build/native -j 2 --target dosya-yoneticisi dy >/dev/null
 dy=build/native/arac/dy
