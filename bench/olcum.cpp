@@ -237,14 +237,20 @@ void akis(const std::string& eklenti, long sayi, long pencere) {
     o.kapat();
   }
 
-  // The same window with one writing and one reading thread, no decoding.
+  // The same window with one writing and one reading thread, no decoding,
+  // and requests written up to 256 at a time: the host's writes leave the
+  // plugin's side, one write per reply, as the limit.
   auto p = ciplakBaslat(eklenti);
   std::atomic<long> alinan{0};
   auto bas = Saat::now();
   std::thread yazici([&] {
-    for (long k = 0; k < sayi; ++k) {
-      for (long a = alinan.load(); k - a >= pencere; a = alinan.load()) alinan.wait(a);
-      hepsiniYaz(p->yazmaFd(), pingCercevesi(k + 1));
+    std::string toplu;
+    for (long k = 0; k < sayi;) {
+      long a = alinan.load();
+      for (; k - a >= pencere; a = alinan.load()) alinan.wait(a);
+      toplu.clear();
+      for (long son = std::min({sayi, a + pencere, k + 256}); k < son; ++k) toplu += pingCercevesi(k + 1);
+      hepsiniYaz(p->yazmaFd(), toplu);
     }
   });
   CiplakOkuyucu r(p->okumaFd());
