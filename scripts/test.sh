@@ -17,8 +17,9 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "== Wine prefix hazirlaniyor: $WINEPREFIX"
   wineboot -i >/dev/null 2>&1 || true
 fi
-# One wineserver for the whole run: each Wine start is then cheap.
-wineserver -p
+# One wineserver for the whole run: each Wine start is then cheap. It exits
+# with 2 when one already serves this prefix, which is just as good.
+wineserver -p 2>/dev/null || true
 
 adim() { echo; echo "== $*"; }
 
