@@ -9,6 +9,7 @@
 # DY_EKLENTI_KOKU  the build whose plugin is killed (default build/native);
 #                  with DY_WINE=1 a Windows build, run under Wine
 # DY_TOHUM         the seed of an earlier run, to repeat its delays
+# DY_WINEDEBUG     Wine's debug channels for the plugin (default -all)
 set -euo pipefail
 kok=$(cd "$(dirname "$0")/.." && pwd)
 tur=${1:-200}

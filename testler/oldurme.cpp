@@ -6,7 +6,8 @@
 //
 //   oldurme [tekrar] [tohum]
 //
-// DY_EKLENTI_KOKU and DY_WINE pick the build as for the end-to-end suite.
+// DY_EKLENTI_KOKU and DY_WINE pick the build as for the end-to-end suite;
+// DY_WINEDEBUG sets Wine's debug channels (default -all).
 // Prints one summary line; the status is 0 only when every run held.
 #include <signal.h>
 #include <stdlib.h>
@@ -57,7 +58,7 @@ class Surucu {
       const auto bas = Saat::now();
       if (!isYap(*i, is)) throw std::runtime_error("olcum isi basarisiz");
       ust_[static_cast<int>(is)] = std::chrono::duration_cast<std::chrono::microseconds>(Saat::now() - bas) * 5 / 4;
-      kapat(*i, "olcum");
+      kapat(*i, -1, "olcum");
     }
     std::cout << "oldurme: ust gecikme yukleme " << ust_[0].count() << " us, kopya " << ust_[1].count() << " us\n";
   }
@@ -80,28 +81,35 @@ class Surucu {
     auto c = i->bekle();
     t.join();
     if (!c) return ihlal(r, c.sorun().metin);
-    if (c->sinyal != SIGKILL)
-      return ihlal(r, "eklenti oldurulmeden cikti, durum " + std::to_string(c->kod) + ", hata ciktisi: " +
-                          i->surec().hataCiktisi().substr(0, 400));
+    if (c->sinyal != SIGKILL) return ihlal(r, "eklenti oldurulmeden cikti, " + cikisMetni(*i));
 
     const std::string& yeni = is == Is::Kopya ? kaynak_ : yuklenecek_;
     auto h = dosyaOku(hedef());
     if (!h && eskiVar) return ihlal(r, "eski hedef kayboldu");
-    if (!h) ++sayac.yok;
-    else if (eskiVar && *h == eski) ++sayac.eskiKorundu;
-    else if (*h == yeni) ++sayac.yeniTamam;
-    else return ihlal(r, "hedef yarim ya da bozuk: " + std::to_string(h->size()) + " bayt");
+    if (!h)
+      ++sayac.yok;
+    else if (eskiVar && *h == eski)
+      ++sayac.eskiKorundu;
+    else if (*h == yeni)
+      ++sayac.yeniTamam;
+    else
+      return ihlal(r, "hedef yarim ya da bozuk: " + std::to_string(h->size()) + " bayt");
     if (fs::exists(gecici(), e)) ++sayac.geciciKaldi;
 
     // Whatever the kill left, an upload that starts with a first chunk completes.
-    const std::string sonraki = rastgele(2 * static_cast<std::size_t>(istemci::parcaBoyutu) + 9, 1000u + static_cast<unsigned>(r));
+    const std::string sonraki =
+        rastgele(2 * static_cast<std::size_t>(istemci::parcaBoyutu) + 9, 1000u + static_cast<unsigned>(r));
     if (!dosyaYaz(kok_ / "sonraki", sonraki)) return ihlal(r, "yerel dosya yazilamadi");
     auto j = baslat();
     istemci::Aktarim a(*j);
     auto y = a.yukle((kok_ / "sonraki").string(), e2e::windowsYolu(hedef()), true);
-    if (!y || *y != static_cast<std::int64_t>(sonraki.size())) return ihlal(r, "yeni yukleme: " + (y ? std::to_string(*y) : y.sorun().metin));
+    if (!y || *y != static_cast<std::int64_t>(sonraki.size())) {
+      j->girisiKapat();
+      if (!cikisBekle(j->surec(), e2e::askiSuresi)) kill(j->surec().pid(), SIGKILL);
+      return ihlal(r, "yeni yukleme: " + (y ? std::to_string(*y) : y.sorun().metin) + "; " + cikisMetni(*j));
+    }
     if (dosyaOku(hedef()) != sonraki || fs::exists(gecici(), e)) return ihlal(r, "yeni yukleme yerinde degil");
-    kapat(*j, "yeni yukleme");
+    kapat(*j, r, "yeni yukleme");
   }
 
   Sayac sayac;
@@ -111,18 +119,32 @@ class Surucu {
   fs::path gecici() const { return kok_ / "hedef.dorlan-gecici"; }
 
   static std::unique_ptr<istemci::Istemci> baslat() {
-    auto i = istemci::Istemci::baslat(e2e::eklentiKomutu(e2e::dosyaYoneticisi));
+    auto komut = e2e::eklentiKomutu(e2e::dosyaYoneticisi);
+    // Wine's own messages, when asked for, to tell a failure of Wine from one of the plugin.
+    if (const char* d = std::getenv("DY_WINEDEBUG"); d && e2e::ortam().wine) {
+      for (auto& o : komut.ekOrtam)
+        if (o.starts_with("WINEDEBUG=")) o = std::string("WINEDEBUG=") + d;
+    }
+    auto i = istemci::Istemci::baslat(komut);
     if (!i) throw std::runtime_error("eklenti baslamadi: " + i.sorun().metin);
     return std::move(*i);
   }
 
   // Ends a plugin that was not killed: it must exit 0 and say nothing.
-  void kapat(istemci::Istemci& i, std::string_view ne) {
+  void kapat(istemci::Istemci& i, int r, std::string_view ne) {
     i.girisiKapat();
     if (!cikisBekle(i.surec(), e2e::askiSuresi)) kill(i.surec().pid(), SIGKILL);
     auto c = i.bekle();
     if (!c || c->kod != 0 || c->sinyal != 0 || !i.surec().hataCiktisi().empty())
-      ihlal(-1, std::string(ne) + ": eklenti temiz cikmadi");
+      ihlal(r, std::string(ne) + ": eklenti temiz cikmadi, " + cikisMetni(i));
+  }
+
+  // How the plugin ended, for a report.
+  static std::string cikisMetni(istemci::Istemci& i) {
+    auto c = i.bekle();
+    if (!c) return c.sorun().metin;
+    return "durum " + std::to_string(c->kod) + ", sinyal " + std::to_string(c->sinyal) +
+           ", hata ciktisi: " + i.surec().hataCiktisi().substr(0, 400);
   }
 
   bool isYap(istemci::Istemci& i, Is is) {
@@ -130,7 +152,8 @@ class Surucu {
       istemci::Aktarim a(i);
       return a.yukle((kok_ / "yuklenecek").string(), e2e::windowsYolu(hedef()), true).tamam();
     }
-    auto p = parametre({{"kaynak", e2e::windowsYolu(kok_ / "kaynak")}, {"hedef", e2e::windowsYolu(hedef())}, {"uzerineYaz", true}});
+    auto p = parametre(
+        {{"kaynak", e2e::windowsYolu(kok_ / "kaynak")}, {"hedef", e2e::windowsYolu(hedef())}, {"uzerineYaz", true}});
     return i.gonder("kopyala", p).get().tamam();
   }
 

@@ -53,7 +53,8 @@ testing::AssertionResult okuDogru(const istemci::Yanit& y, std::string_view icer
   std::int64_t boyut = -1, o = -1, n = -1;
   std::string metin, yol;
   if (auto s = sdk::json::kayitCoz(
-          y.sonuc, {{"bitti", &bitti}, {"boyut", &boyut}, {"icerik", &metin}, {"ofset", &o}, {"uzunluk", &n}, {"yol", &yol}}))
+          y.sonuc,
+          {{"bitti", &bitti}, {"boyut", &boyut}, {"icerik", &metin}, {"ofset", &o}, {"uzunluk", &n}, {"yol", &yol}}))
     return testing::AssertionFailure() << s->metin;
   const auto toplam = static_cast<std::int64_t>(icerik.size());
   const std::int64_t beklenen = std::min(uzunluk, toplam - ofset);

@@ -112,7 +112,8 @@ class YukTesti : public e2e::EklentiTesti {
       }
       case 4: {
         const std::string hedef = yol("yaz/" + ad("y", i)), icerik = ad("yaz ", i);
-        const std::string beklenen = parametre({{"bitti", true}, {"boyut", static_cast<std::int64_t>(icerik.size())}, {"yol", hedef}});
+        const std::string beklenen =
+            parametre({{"bitti", true}, {"boyut", static_cast<std::int64_t>(icerik.size())}, {"yol", hedef}});
         return {sayi, "yaz", parametre({{"yol", hedef}, {"icerik", b64(icerik)}, {"ilk", true}, {"bitti", true}}),
                 [beklenen](const Yanit& y) { return sonucEsit(y, beklenen); }};
       }
@@ -131,7 +132,13 @@ class YukTesti : public e2e::EklentiTesti {
       case 7:
         return {sayi, ad("yok/", i), "{}", [](const Yanit& y) { return hataEsit(y, -32601, "islem desteklenmiyor"); }};
       case 8:
-        return {"", "yaz", parametre({{"yol", yol("bildirim/" + ad("b", i))}, {"icerik", b64(ad("bildirim ", i))}, {"ilk", true}, {"bitti", true}}), {}};
+        return {"",
+                "yaz",
+                parametre({{"yol", yol("bildirim/" + ad("b", i))},
+                           {"icerik", b64(ad("bildirim ", i))},
+                           {"ilk", true},
+                           {"bitti", true}}),
+                {}};
       case 9:
         return {"", "dorlan/ping", "", {}};
       case 10:
@@ -139,14 +146,16 @@ class YukTesti : public e2e::EklentiTesti {
       case 11:
         return {sayi, "yaz", R"({"yol":5})", [](const Yanit& y) { return hataEsit(y, -32000, "gecersiz veri"); }};
       case 12:
-        return {sayi, "listele", R"({"yol":"a\\b"})", [](const Yanit& y) { return hataEsit(y, -32000, "yol mutlak olmali"); }};
+        return {sayi, "listele", R"({"yol":"a\\b"})",
+                [](const Yanit& y) { return hataEsit(y, -32000, "yol mutlak olmali"); }};
       case 13:
         return {"", "dorlan/ayar", parametre({{"n", i}}), {}};
       case 14:
         // Settings are never answered, not even with an id.
         return {"\"a" + sayi + "\"", "dorlan/ayar", parametre({{"n", i}}), {}};
       case 15:
-        return {sayi, "oku", parametre({{"yol", yol("hic-yok")}}), [](const Yanit& y) { return hataEsit(y, -32000, "dosya acilamadi"); }};
+        return {sayi, "oku", parametre({{"yol", yol("hic-yok")}}),
+                [](const Yanit& y) { return hataEsit(y, -32000, "dosya acilamadi"); }};
       case 16:
         return {sayi, "sil", "", [](const Yanit& y) { return hataEsit(y, -32000, "gecersiz veri"); }};
       default:
@@ -169,8 +178,10 @@ TEST_F(YukTesti, KarisikIsteklerBeklemedenGonderilir) {
   const auto bas = std::chrono::steady_clock::now();
   std::vector<std::future<Yanit>> f;
   for (const auto& s : istekler) {
-    if (s.id.empty()) ASSERT_FALSE(i->bildir(s.method, s.params));
-    else f.push_back(i->gonderId(s.id, s.method, s.params));
+    if (s.id.empty())
+      ASSERT_FALSE(i->bildir(s.method, s.params));
+    else
+      f.push_back(i->gonderId(s.id, s.method, s.params));
   }
   sinirliBitir(*i);
   const auto sure = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - bas);
@@ -181,8 +192,10 @@ TEST_F(YukTesti, KarisikIsteklerBeklemedenGonderilir) {
     auto y = e2e::al(f[j++]);
     ASSERT_TRUE(y);
     yanitlanan += y->geldi;
-    if (s.denetle) EXPECT_TRUE(s.denetle(*y)) << s.id << " " << s.method;
-    else EXPECT_FALSE(y->geldi) << s.id << " " << s.method;
+    if (s.denetle)
+      EXPECT_TRUE(s.denetle(*y)) << s.id << " " << s.method;
+    else
+      EXPECT_FALSE(y->geldi) << s.id << " " << s.method;
   }
   // A second reply to an id, or one to an id never sent, has no request to go to.
   EXPECT_TRUE(i->sahipsizler().empty()) << i->sahipsizler().size() << " sahipsiz, ilki " << i->sahipsizler()[0].Id;
@@ -207,8 +220,8 @@ TEST_F(YukTesti, KarisikIsteklerBeklemedenGonderilir) {
 
   auto c = i->bekle();
   ASSERT_TRUE(c);
-  std::cout << "[ yuk ] " << n << " istek, " << yanitlanan << " yanit, " << sure.count() << " ms, eklentinin tepe bellegi "
-            << c->tepeBellekKb << " kB (sinir " << tepeSiniriKb << " kB)\n";
+  std::cout << "[ yuk ] " << n << " istek, " << yanitlanan << " yanit, " << sure.count()
+            << " ms, eklentinin tepe bellegi " << c->tepeBellekKb << " kB (sinir " << tepeSiniriKb << " kB)\n";
   RecordProperty("tepeBellekKb", std::to_string(c->tepeBellekKb));
   EXPECT_LT(c->tepeBellekKb, tepeSiniriKb);
 }

@@ -70,7 +70,8 @@ class YanitKutusu : public sdk::CikisAkisi {
     const auto ayrac = v.find("\r\n\r\n");
     const std::string_view govde = ayrac == v.npos ? std::string_view() : v.substr(ayrac + 4);
     auto m = sdk::govdeCoz(govde);
-    if (ayrac == v.npos || v.substr(0, ayrac + 4) != "Content-Length: " + std::to_string(govde.size()) + "\r\n\r\n" || !m) {
+    if (ayrac == v.npos || v.substr(0, ayrac + 4) != "Content-Length: " + std::to_string(govde.size()) + "\r\n\r\n" ||
+        !m) {
       ++bozuk_;
     } else {
       yanitlar_[m->Id].push_back(std::move(*m));
@@ -137,7 +138,8 @@ class Yuk {
     return id;
   }
   void bildir(std::string_view yontem, const std::string& params) {
-    giris_.gonder(sdk::cerceveMetni(R"({"jsonrpc":"2.0","method":")" + std::string(yontem) + R"(","params":)" + params + "}"));
+    giris_.gonder(
+        sdk::cerceveMetni(R"({"jsonrpc":"2.0","method":")" + std::string(yontem) + R"(","params":)" + params + "}"));
   }
   // Sends and waits; a missing reply fails the test and gives an empty message.
   sdk::Mesaj sor(std::string_view yontem, const std::string& params) {
@@ -212,18 +214,24 @@ TEST(Eszamanli, IslemlerAyarlarVeYanitlar) {
       const std::string klasor = "t" + std::to_string(t);
       const std::string d = k.yol(klasor + "/d"), kopya = k.yol(klasor + "/kopya");
       for (int r = 0; r < tur; ++r) {
-        const std::string icerik = "icerik " + std::to_string(t) + " " + std::to_string(r) + std::string(static_cast<std::size_t>(r) * 97, 'x');
+        const std::string icerik = "icerik " + std::to_string(t) + " " + std::to_string(r) +
+                                   std::string(static_cast<std::size_t>(r) * 97, 'x');
         const auto n = static_cast<std::int64_t>(icerik.size());
-        EXPECT_TRUE(sonucEsit(y.sor("yaz", kodla({{"yol", d}, {"icerik", b64(icerik)}, {"ilk", true}, {"bitti", true}, {"uzerineYaz", true}})),
-                              kodla({{"bitti", true}, {"boyut", n}, {"yol", d}})));
-        EXPECT_TRUE(sonucEsit(y.sor("oku", kodla({{"yol", d}})),
-                              kodla({{"bitti", true}, {"boyut", n}, {"icerik", b64(icerik)}, {"ofset", 0}, {"uzunluk", n}, {"yol", d}})));
+        EXPECT_TRUE(sonucEsit(
+            y.sor("yaz",
+                  kodla({{"yol", d}, {"icerik", b64(icerik)}, {"ilk", true}, {"bitti", true}, {"uzerineYaz", true}})),
+            kodla({{"bitti", true}, {"boyut", n}, {"yol", d}})));
+        EXPECT_TRUE(sonucEsit(
+            y.sor("oku", kodla({{"yol", d}})),
+            kodla({{"bitti", true}, {"boyut", n}, {"icerik", b64(icerik)}, {"ofset", 0}, {"uzunluk", n}, {"yol", d}})));
         EXPECT_TRUE(sonucEsit(y.sor("kopyala", kodla({{"kaynak", d}, {"hedef", kopya}, {"uzerineYaz", true}})),
                               kodla({{"boyut", n}, {"hedef", kopya}, {"kaynak", d}})));
         auto liste = y.sor("listele", kodla({{"yol", k.yol(klasor)}}));
         EXPECT_FALSE(liste.Error);
-        EXPECT_NE(liste.Result.find(R"({"ad":"d","tip":"dosya","boyut":)" + std::to_string(n)), std::string::npos) << liste.Result;
-        EXPECT_NE(liste.Result.find(R"({"ad":"kopya","tip":"dosya","boyut":)" + std::to_string(n)), std::string::npos) << liste.Result;
+        EXPECT_NE(liste.Result.find(R"({"ad":"d","tip":"dosya","boyut":)" + std::to_string(n)), std::string::npos)
+            << liste.Result;
+        EXPECT_NE(liste.Result.find(R"({"ad":"kopya","tip":"dosya","boyut":)" + std::to_string(n)), std::string::npos)
+            << liste.Result;
         EXPECT_NE(liste.Result.find(R"("toplam":2,)"), std::string::npos) << liste.Result;
         EXPECT_TRUE(sonucEsit(y.sor("sil", kodla({{"yol", kopya}})), kodla({{"yol", kopya}})));
       }
@@ -234,7 +242,9 @@ TEST(Eszamanli, IslemlerAyarlarVeYanitlar) {
       const std::string ortak = k.yol("ortak"), ortak2 = k.yol("ortak2");
       for (int r = 0; r < tur; ++r) {
         const std::string parca = std::to_string(t + 1) + "." + std::to_string(r) + ";";
-        EXPECT_TRUE(yanitVar(y.sor("yaz", kodla({{"yol", ortak}, {"icerik", b64(parca)}, {"ilk", true}, {"bitti", true}, {"uzerineYaz", true}}))));
+        EXPECT_TRUE(yanitVar(y.sor(
+            "yaz",
+            kodla({{"yol", ortak}, {"icerik", b64(parca)}, {"ilk", true}, {"bitti", true}, {"uzerineYaz", true}}))));
         auto o = y.sor("oku", kodla({{"yol", ortak}}));
         EXPECT_TRUE(yanitVar(o));
         std::string metin, veri;
