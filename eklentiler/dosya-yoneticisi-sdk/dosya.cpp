@@ -7,6 +7,7 @@
 #include <array>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <numeric>
 #include <utility>
 #include <vector>
@@ -24,6 +25,27 @@ cikti basarisiz(std::string hata) { return cikti{false, {}, std::move(hata)}; }
 cikti basarili(json::Nesne veri) { return cikti{true, std::move(veri), {}}; }
 
 bool varMi(DosyaSistemi& fs, std::string_view yol) { return fs.durum(yol).tamam(); }
+
+// Read buffers of one chunk, kept for the next call: a fresh 512 KiB per call
+// would fault in new pages every time. A buffer goes back once the reply that
+// carries its bytes has been encoded.
+std::shared_ptr<char[]> parcaTamponu() {
+  static std::mutex mu;
+  static std::vector<std::unique_ptr<char[]>> bos;
+  std::unique_ptr<char[]> t;
+  {
+    std::lock_guard l(mu);
+    if (!bos.empty()) {
+      t = std::move(bos.back());
+      bos.pop_back();
+    }
+  }
+  if (!t) t = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(maksParcaBoyutu));
+  return std::shared_ptr<char[]>(t.release(), [](char* p) {
+    std::lock_guard l(mu);
+    bos.emplace_back(p);
+  });
+}
 
 std::string geciciYolu(std::string_view hedef) {
   std::string g;
@@ -118,11 +140,7 @@ cikti oku(const veriIslem& v, DosyaSistemi& fs) {
   const std::size_t uzunluk =
       static_cast<std::size_t>(v.Uzunluk >= 1 && v.Uzunluk <= maksParcaBoyutu ? v.Uzunluk : maksParcaBoyutu);
 
-  // One buffer per worker thread, reused: a fresh 512 KiB per call would cost
-  // page faults on every chunk.
-  thread_local std::unique_ptr<char[]> tampon;
-  if (!tampon) tampon = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(maksParcaBoyutu));
-
+  auto tampon = parcaTamponu();
   std::size_t n = 0;
   while (n < uzunluk) {
     auto r = f->konumluOku(tampon.get() + n, uzunluk - n, ofset + static_cast<std::int64_t>(n));
@@ -132,9 +150,12 @@ cikti oku(const veriIslem& v, DosyaSistemi& fs) {
   }
   (void)f->kapat();
 
-  json::DuzMetin icerik;
-  icerik.metin.reserve(base64::kodluBoyut(n));
-  base64::kodla(icerik.metin, tampon.get(), n);
+  // The base64 text is written straight into the reply when it is encoded.
+  json::Yazici icerik{[tampon, n](std::string& c) {
+    c += '"';
+    base64::kodla(c, tampon.get(), n);
+    c += '"';
+  }};
   return basarili({
       {"bitti", ofset + static_cast<std::int64_t>(n) >= boyut},
       {"boyut", boyut},

@@ -123,7 +123,11 @@ std::int64_t sayi(const cikti& c, const std::string& ad) { return std::get<std::
 bool mantik(const cikti& c, const std::string& ad) { return std::get<bool>(alan(c, ad).v); }
 std::string yazi(const json::Deger& d) {
   if (auto* s = std::get_if<std::string>(&d.v)) return *s;
-  return std::get<json::DuzMetin>(d.v).metin;
+  if (auto* s = std::get_if<json::DuzMetin>(&d.v)) return s->metin;
+  // A value that writes itself: the text it writes, without its quotes.
+  std::string c;
+  std::get<json::Yazici>(d.v).yaz(c);
+  return c.substr(1, c.size() - 2);
 }
 std::string yazi(const cikti& c, const std::string& ad) { return yazi(alan(c, ad)); }
 std::vector<std::string> anahtarlar(const cikti& c) {
@@ -394,7 +398,6 @@ TEST_F(DosyaTest, OkuSonucuTamMetin) {
   v.Bitti = true;
   auto c = oku(v);
   ASSERT_EQ(sonuc(c), "tamam");
-  EXPECT_TRUE(std::holds_alternative<json::DuzMetin>(alan(c, "icerik").v));
   std::string yol;
   json::metinYaz(yol, k.z("a.txt"));
   EXPECT_EQ(kodlu(c), "{\"bitti\":true,\"boyut\":3,\"icerik\":\"YWJj\",\"ofset\":0,\"uzunluk\":3,\"yol\":" + yol + "}");

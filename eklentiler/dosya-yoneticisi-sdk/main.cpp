@@ -2,6 +2,7 @@
 #include "adaptor.h"
 
 int main() {
+  sdk::surecHazirla();
   auto e = sdk::Yeni("dosya-yoneticisi");
   e->Havuz(4);
   dosya::kaydet(*e);

@@ -48,6 +48,14 @@ Hatasiz TamponluOkuyucu::satirOku(std::string& satir, std::size_t sinir) {
   }
 }
 
+char* TamponluOkuyucu::govdeTamponu(std::size_t n) {
+  if (n > govdeBoyu_) {
+    govde_.reset(new char[n]);  // uninitialised: every byte is about to be read into
+    govdeBoyu_ = n;
+  }
+  return govde_.get();
+}
+
 std::pair<std::size_t, Hatasiz> TamponluOkuyucu::tamOku(char* p, std::size_t n) {
   std::size_t alinan = 0;
   while (alinan < n) {

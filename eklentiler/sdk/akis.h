@@ -27,6 +27,10 @@ class CikisAkisi {
 // makes a vanished reader a write error instead of a fatal signal.
 GirisAkisi& standartGiris();
 CikisAkisi& standartCikis();
+// Process-wide preparation for serving bulk data: freed memory is kept for
+// reuse rather than handed back, since chunk-sized buffers handed back and
+// taken again fault in fresh pages on every request.
+void surecHazirla();
 
 // A buffered reader over a stream: line reads with a cap, exact-length reads.
 class TamponluOkuyucu : public GirisAkisi {
@@ -42,12 +46,18 @@ class TamponluOkuyucu : public GirisAkisi {
   [[nodiscard]] Hatasiz satirOku(std::string& satir, std::size_t sinir);
   // Fills exactly n bytes; returns how many arrived before a failure.
   [[nodiscard]] std::pair<std::size_t, Hatasiz> tamOku(char* p, std::size_t n);
+  // Room for one frame body of n bytes, reused from frame to frame: a fresh
+  // 700 KB buffer per chunk would fault in new pages every time. Messages
+  // never point into it; they copy what they keep.
+  char* govdeTamponu(std::size_t n);
 
  private:
   [[nodiscard]] Hatasiz doldur();
 
   GirisAkisi& kaynak_;
   std::string tampon_;
+  std::unique_ptr<char[]> govde_;
+  std::size_t govdeBoyu_ = 0;
   std::size_t bas_ = 0, son_ = 0;
 };
 

@@ -1,3 +1,5 @@
+#include <malloc.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -46,6 +48,12 @@ class FdCikis : public CikisAkisi {
 };
 
 }  // namespace
+
+void surecHazirla() {
+  // glibc returns freed blocks of this size to the kernel and maps fresh ones.
+  mallopt(M_MMAP_THRESHOLD, 64 << 20);
+  mallopt(M_TRIM_THRESHOLD, 128 << 20);
+}
 
 GirisAkisi& standartGiris() {
   static FdGiris g(0);

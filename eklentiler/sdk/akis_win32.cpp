@@ -46,6 +46,8 @@ class HandleCikis : public CikisAkisi {
 
 }  // namespace
 
+void surecHazirla() {}  // the Windows heap keeps freed memory by itself
+
 GirisAkisi& standartGiris() {
   static HandleGiris g(GetStdHandle(STD_INPUT_HANDLE));
   return g;

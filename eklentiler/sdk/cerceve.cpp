@@ -145,15 +145,14 @@ Sonuc<Mesaj> oku(TamponluOkuyucu& r) {
     uzunluk = n;
   }
   if (uzunluk < 0 || uzunluk > MaksMesaj) return ErrCerceve;
-  // Uninitialised on purpose: every byte is about to be overwritten.
-  std::unique_ptr<char[]> govde(new char[static_cast<std::size_t>(uzunluk) + 1]);
-  auto [alinan, s] = r.tamOku(govde.get(), static_cast<std::size_t>(uzunluk));
+  char* govde = r.govdeTamponu(static_cast<std::size_t>(uzunluk));
+  auto [alinan, s] = r.tamOku(govde, static_cast<std::size_t>(uzunluk));
   if (s) {
     if (s->tur == SorunTuru::GirdiSonu && alinan > 0)
       return Sorun{SorunTuru::GovdeYarida, "sdk: girdi govdenin ortasinda bitti"};
     return *s;
   }
-  auto m = govdeCoz(std::string_view(govde.get(), static_cast<std::size_t>(uzunluk)));
+  auto m = govdeCoz(std::string_view(govde, static_cast<std::size_t>(uzunluk)));
   if (!m) return ErrCerceve;
   return m;
 }

@@ -3,6 +3,9 @@
 #include <charconv>
 #include <cstring>
 #include <limits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace sdk::json {
 namespace {
@@ -10,17 +13,43 @@ namespace {
 bool bosluk(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 // Eight bytes at a time: true when any byte of `x` is below 0x20, is one of
-// the two bytes `a` and `b`, or has its high bit set.
-inline bool ozelVar(std::uint64_t x, std::uint64_t a, std::uint64_t b) {
+// the bytes `a`, `b` or `c`, or has its high bit set.
+inline bool ozelVar(std::uint64_t x, std::uint64_t a, std::uint64_t b, std::uint64_t c) {
   constexpr std::uint64_t bir = 0x0101010101010101ULL, yuksek = 0x8080808080808080ULL;
   auto sifirBayt = [](std::uint64_t v) { return (v - bir) & ~v & yuksek; };
-  return ((x - bir * 0x20) | sifirBayt(x ^ (bir * a)) | sifirBayt(x ^ (bir * b)) | x) & yuksek;
+  return ((x - bir * 0x20) | sifirBayt(x ^ (bir * a)) | sifirBayt(x ^ (bir * b)) | sifirBayt(x ^ (bir * c)) | x) &
+         yuksek;
 }
 
-inline std::uint64_t yukle8(const char* p) {
-  std::uint64_t x;
-  std::memcpy(&x, p, 8);
-  return x;
+// How many bytes from p on are plain: not '"', not '\\', not below 0x20, not
+// above 0x7F and, when `html` is set, not '<', '>' or '&'. Long texts (base64
+// chunks of 700 KB) pass through here, so it goes 16 bytes at a time.
+std::size_t duzUzunluk(const char* p, std::size_t n, bool html) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i tirnak = _mm_set1_epi8('"'), ters = _mm_set1_epi8('\\'), alt = _mm_set1_epi8(0x20);
+  const __m128i kucuk = _mm_set1_epi8('<'), buyuk = _mm_set1_epi8('>'), ve = _mm_set1_epi8('&');
+  for (; i + 16 <= n; i += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    // Signed: bytes of 0x80 and above are negative, so "below 0x20" catches them too.
+    __m128i m = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, tirnak), _mm_cmpeq_epi8(x, ters)), _mm_cmplt_epi8(x, alt));
+    if (html)
+      m = _mm_or_si128(m, _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, kucuk), _mm_cmpeq_epi8(x, buyuk)),
+                                       _mm_cmpeq_epi8(x, ve)));
+    if (const int maske = _mm_movemask_epi8(m)) return i + static_cast<std::size_t>(__builtin_ctz(maske));
+  }
+#else
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t x;
+    std::memcpy(&x, p + i, 8);
+    if (html ? ozelVar(x, '"', '\\', '<') || ozelVar(x, '>', '&', '&') : ozelVar(x, '"', '\\', '"')) break;
+  }
+#endif
+  for (; i < n; ++i) {
+    unsigned char b = static_cast<unsigned char>(p[i]);
+    if (b < 0x20 || b >= 0x80 || b == '"' || b == '\\' || (html && (b == '<' || b == '>' || b == '&'))) break;
+  }
+  return i;
 }
 
 // Length of a valid UTF-8 sequence at p (1 to 4), or 0 when the byte at p
@@ -184,7 +213,7 @@ class Tarayici {
   bool metinAtla() {
     ++i_;  // opening quote
     for (;;) {
-      while (i_ + 8 <= t_.size() && !ozelVar(yukle8(t_.data() + i_), '"', '\\')) i_ += 8;
+      i_ += duzUzunluk(t_.data() + i_, t_.size() - i_, false);
       if (i_ >= t_.size()) return false;
       unsigned char c = static_cast<unsigned char>(t_[i_]);
       if (c == '"') {
@@ -212,54 +241,52 @@ class Tarayici {
   }
 
   // Reads a string token into `cikis`, unescaping; invalid UTF-8 and unpaired
-  // surrogates become U+FFFD. The token must already be known valid.
-  void metinOku(std::string& cikis) {
+  // surrogates become U+FFFD. False when the token is not a valid string.
+  bool metinOku(std::string& cikis) {
     cikis.clear();
-    ++i_;
+    ++i_;  // opening quote
     for (;;) {
-      std::size_t bas = i_;
-      while (i_ + 8 <= t_.size() && !ozelVar(yukle8(t_.data() + i_), '"', '\\')) i_ += 8;
-      while (i_ < t_.size()) {
-        unsigned char c = static_cast<unsigned char>(t_[i_]);
-        if (c == '"' || c == '\\' || c >= 0x80) break;
-        ++i_;
-      }
-      cikis.append(t_.data() + bas, i_ - bas);
+      std::size_t n = duzUzunluk(t_.data() + i_, t_.size() - i_, false);
+      cikis.append(t_.data() + i_, n);
+      i_ += n;
+      if (i_ >= t_.size()) return false;
       unsigned char c = static_cast<unsigned char>(t_[i_]);
       if (c == '"') {
         ++i_;
-        return;
+        return true;
       }
+      if (c < 0x20) return false;
       if (c >= 0x80) {
-        std::size_t n = utf8Boyu(reinterpret_cast<const unsigned char*>(t_.data() + i_), t_.size() - i_);
-        if (n == 0) {
+        std::size_t k = utf8Boyu(reinterpret_cast<const unsigned char*>(t_.data() + i_), t_.size() - i_);
+        if (k == 0) {
           cikis += yerine;
           ++i_;
         } else {
-          cikis.append(t_.data() + i_, n);
-          i_ += n;
+          cikis.append(t_.data() + i_, k);
+          i_ += k;
         }
         continue;
       }
+      if (i_ + 1 >= t_.size()) return false;
       char e = t_[i_ + 1];
       i_ += 2;
       switch (e) {
+        case '"': case '\\': case '/': cikis += e; break;
         case 'b': cikis += '\b'; break;
         case 'f': cikis += '\f'; break;
         case 'n': cikis += '\n'; break;
         case 'r': cikis += '\r'; break;
         case 't': cikis += '\t'; break;
         case 'u': {
-          std::uint32_t r = dortHex(i_);
+          std::uint32_t r;
+          if (!dortHex(i_, r)) return false;
           i_ += 4;
           if (r >= 0xD800 && r < 0xDC00) {
-            if (t_.substr(i_, 2) == "\\u") {
-              std::uint32_t r2 = dortHex(i_ + 2);
-              if (r2 >= 0xDC00 && r2 < 0xE000) {
-                i_ += 6;
-                utf8Ekle(cikis, 0x10000 + ((r - 0xD800) << 10) + (r2 - 0xDC00));
-                break;
-              }
+            std::uint32_t r2;
+            if (t_.substr(i_, 2) == "\\u" && dortHex(i_ + 2, r2) && r2 >= 0xDC00 && r2 < 0xE000) {
+              i_ += 6;
+              utf8Ekle(cikis, 0x10000 + ((r - 0xD800) << 10) + (r2 - 0xDC00));
+              break;
             }
             cikis += yerine;
           } else if (r >= 0xDC00 && r < 0xE000) {
@@ -269,16 +296,21 @@ class Tarayici {
           }
           break;
         }
-        default: cikis += e;  // '"', '\\', '/'
+        default: return false;
       }
     }
   }
 
  private:
-  std::uint32_t dortHex(std::size_t k) const {
-    std::uint32_t r = 0;
-    for (int j = 0; j < 4; ++j) r = r * 16 + static_cast<std::uint32_t>(hex(t_[k + j]));
-    return r;
+  bool dortHex(std::size_t k, std::uint32_t& r) const {
+    if (k + 4 > t_.size()) return false;
+    r = 0;
+    for (std::size_t j = 0; j < 4; ++j) {
+      int h = hex(t_[k + j]);
+      if (h < 0) return false;
+      r = r * 16 + static_cast<std::uint32_t>(h);
+    }
+    return true;
   }
 
   std::string_view t_;
@@ -314,7 +346,9 @@ std::int64_t sonrakiKod(std::string_view s, std::size_t& i) {
 
 Sorun cozmeHatasi(std::string metin) { return Sorun{SorunTuru::Cozme, "json: " + std::move(metin)}; }
 
-Hatasiz nesneCoz(Tarayici& t, const std::vector<Alan>& alanlar);
+Sorun gecersizMetin() { return cozmeHatasi("gecersiz metin"); }
+
+Hatasiz nesneCoz(Tarayici& t, const std::vector<Alan>& alanlar, int derinlik);
 
 const Alan* alanBul(const std::vector<Alan>& alanlar, std::string_view anahtar) {
   for (const Alan& a : alanlar)
@@ -324,78 +358,75 @@ const Alan* alanBul(const std::vector<Alan>& alanlar, std::string_view anahtar) 
   return nullptr;
 }
 
-Hatasiz alanCoz(Tarayici& t, const Alan& a) {
-  std::size_t bas = t.konum();
-  char c = t.bak();
-  bool bosDeger = c == 'n';
+// One value into one field, checking its syntax as it goes; `derinlik` is the
+// nesting of the object that holds it.
+Hatasiz alanCoz(Tarayici& t, const Alan& a, int derinlik) {
+  const std::size_t bas = t.konum();
+  const char c = t.bak();
+  if (c == 'n') {
+    if (!t.sozcuk("null")) return gecersizMetin();
+    std::visit(
+        [](const auto& h) {
+          using H = std::decay_t<decltype(h)>;
+          if constexpr (std::is_same_v<H, HamHedef>) h.p->assign("null");
+          else if constexpr (std::is_same_v<H, AltKayit>) h.kaldir();
+        },
+        a.hedef);
+    return std::nullopt;
+  }
+  auto yanlisTur = [&](const char* beklenen) { return cozmeHatasi(std::string(beklenen) + " bekleniyordu: " + std::string(a.anahtar)); };
   return std::visit(
       [&](const auto& h) -> Hatasiz {
         using H = std::decay_t<decltype(h)>;
         if constexpr (std::is_same_v<H, HamHedef>) {
-          (void)t.degerAtla();
+          if (!t.degerAtla(derinlik)) return gecersizMetin();
           h.p->assign(t.parca(bas));
-          return std::nullopt;
         } else if constexpr (std::is_same_v<H, AltKayit>) {
-          if (bosDeger) {
-            (void)t.sozcuk("null");
-            h.kaldir();
-            return std::nullopt;
-          }
-          if (c != '{') return cozmeHatasi("nesne bekleniyordu: " + std::string(a.anahtar));
-          return nesneCoz(t, h.ac());
+          if (c != '{') return yanlisTur("nesne");
+          return nesneCoz(t, h.ac(), derinlik + 1);
+        } else if constexpr (std::is_same_v<H, std::string*>) {
+          if (c != '"') return yanlisTur("metin");
+          if (!t.metinOku(*h)) return gecersizMetin();
+        } else if constexpr (std::is_same_v<H, bool*>) {
+          if (t.sozcuk("true")) *h = true;
+          else if (t.sozcuk("false")) *h = false;
+          else return yanlisTur("mantiksal");
         } else {
-          if (bosDeger) {
-            (void)t.sozcuk("null");
-            return std::nullopt;
-          }
-          if constexpr (std::is_same_v<H, std::string*>) {
-            if (c != '"') return cozmeHatasi("metin bekleniyordu: " + std::string(a.anahtar));
-            t.metinOku(*h);
-          } else if constexpr (std::is_same_v<H, bool*>) {
-            if (t.sozcuk("true")) *h = true;
-            else if (t.sozcuk("false")) *h = false;
-            else return cozmeHatasi("mantiksal bekleniyordu: " + std::string(a.anahtar));
-          } else {
-            bool tam = false;
-            if (c != '-' && (c < '0' || c > '9')) return cozmeHatasi("sayi bekleniyordu: " + std::string(a.anahtar));
-            (void)t.sayiAtla(&tam);
-            std::string_view s = t.parca(bas);
-            std::int64_t n = 0;
-            auto [son, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
-            if (!tam || ec != std::errc() || son != s.data() + s.size())
-              return cozmeHatasi("tamsayi bekleniyordu: " + std::string(a.anahtar));
-            *h = n;
-          }
-          return std::nullopt;
+          bool tam = false;
+          if (c != '-' && (c < '0' || c > '9')) return yanlisTur("sayi");
+          if (!t.sayiAtla(&tam)) return gecersizMetin();
+          std::string_view s = t.parca(bas);
+          std::int64_t n = 0;
+          auto [son, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
+          if (!tam || ec != std::errc() || son != s.data() + s.size()) return yanlisTur("tamsayi");
+          *h = n;
         }
+        return std::nullopt;
       },
       a.hedef);
 }
 
-// An object whose validity was already checked.
-Hatasiz nesneCoz(Tarayici& t, const std::vector<Alan>& alanlar) {
+// An object at nesting `derinlik` (1 for the outermost), checked as it is read.
+Hatasiz nesneCoz(Tarayici& t, const std::vector<Alan>& alanlar, int derinlik) {
+  if (derinlik > maksDerinlik) return gecersizMetin();
   std::string anahtar;
-  t.boslukAtla();
   (void)t.sozcuk("{");
   t.boslukAtla();
-  if (t.bak() == '}') {
-    (void)t.sozcuk("}");
-    return std::nullopt;
-  }
+  if (t.sozcuk("}")) return std::nullopt;
   for (;;) {
     t.boslukAtla();
-    t.metinOku(anahtar);
+    if (t.bak() != '"' || !t.metinOku(anahtar)) return gecersizMetin();
     t.boslukAtla();
-    (void)t.sozcuk(":");
+    if (!t.sozcuk(":")) return gecersizMetin();
     t.boslukAtla();
     if (const Alan* a = alanBul(alanlar, anahtar)) {
-      if (auto s = alanCoz(t, *a)) return s;
-    } else {
-      (void)t.degerAtla();
+      if (auto s = alanCoz(t, *a, derinlik)) return s;
+    } else if (!t.degerAtla(derinlik)) {
+      return gecersizMetin();
     }
     t.boslukAtla();
     if (t.sozcuk("}")) return std::nullopt;
-    (void)t.sozcuk(",");
+    if (!t.sozcuk(",")) return gecersizMetin();
   }
 }
 
@@ -412,7 +443,7 @@ Sonuc<Deger> agacCoz(Tarayici& t, int derinlik) {
     std::string anahtar;
     for (;;) {
       t.boslukAtla();
-      t.metinOku(anahtar);
+      (void)t.metinOku(anahtar);
       t.boslukAtla();
       (void)t.sozcuk(":");
       auto d = agacCoz(t, derinlik + 1);
@@ -439,7 +470,7 @@ Sonuc<Deger> agacCoz(Tarayici& t, int derinlik) {
   }
   if (c == '"') {
     std::string s;
-    t.metinOku(s);
+    (void)t.metinOku(s);
     return Deger(std::move(s));
   }
   if (t.sozcuk("true")) return Deger(true);
@@ -480,12 +511,17 @@ bool gecerli(std::string_view metin) {
 }
 
 Hatasiz kayitCoz(std::string_view metin, const std::vector<Alan>& alanlar) {
-  if (!gecerli(metin)) return cozmeHatasi("gecersiz metin");
+  // One pass that checks and decodes together: chunk bodies are 700 KB.
   Tarayici t(metin);
   t.boslukAtla();
-  if (t.sozcuk("null")) return std::nullopt;
-  if (t.bak() != '{') return cozmeHatasi("nesne bekleniyordu");
-  return nesneCoz(t, alanlar);
+  if (t.bak() == '{') {
+    if (auto s = nesneCoz(t, alanlar, 1)) return s;
+  } else if (!t.sozcuk("null")) {
+    return t.degerAtla() ? cozmeHatasi("nesne bekleniyordu") : gecersizMetin();
+  }
+  t.boslukAtla();
+  if (!t.son()) return gecersizMetin();
+  return std::nullopt;
 }
 
 Sonuc<Deger> coz(std::string_view metin) {
@@ -499,16 +535,9 @@ void metinYaz(std::string& c, std::string_view s) {
   const char* p = s.data();
   std::size_t n = s.size(), i = 0;
   while (i < n) {
-    std::size_t bas = i;
-    while (i + 8 <= n && !ozelVar(yukle8(p + i), '"', '\\') && !ozelVar(yukle8(p + i), '<', '>') &&
-           !ozelVar(yukle8(p + i), '&', '&'))
-      i += 8;
-    while (i < n) {
-      unsigned char b = static_cast<unsigned char>(p[i]);
-      if (b < 0x20 || b >= 0x80 || b == '"' || b == '\\' || b == '<' || b == '>' || b == '&') break;
-      ++i;
-    }
-    c.append(p + bas, i - bas);
+    std::size_t k = duzUzunluk(p + i, n - i, true);
+    c.append(p + i, k);
+    i += k;
     if (i >= n) break;
     unsigned char b = static_cast<unsigned char>(p[i]);
     if (b >= 0x80) {
@@ -589,6 +618,8 @@ Hatasiz yaz(std::string& c, const Deger& d) {
           c += '"';
         } else if constexpr (std::is_same_v<X, Ham>) {
           return hamYaz(c, x.metin);
+        } else if constexpr (std::is_same_v<X, Yazici>) {
+          x.yaz(c);
         } else if constexpr (std::is_same_v<X, Dizi>) {
           c += '[';
           for (std::size_t i = 0; i < x.size(); ++i) {

@@ -33,6 +33,12 @@ struct DuzMetin {
   std::string metin;
 };
 
+// A value that writes its own JSON text, valid and HTML-safe: a chunk's
+// base64 goes straight into the reply without a text of its own in between.
+struct Yazici {
+  std::function<void(std::string& cikis)> yaz;
+};
+
 using Dizi = std::vector<Deger>;
 // Keys are written in ascending byte order, which std::string's order is.
 using Nesne = std::map<std::string, Deger>;
@@ -40,7 +46,7 @@ using Nesne = std::map<std::string, Deger>;
 using Kayit = std::vector<std::pair<std::string, Deger>>;
 
 struct Deger {
-  std::variant<std::nullptr_t, bool, std::int64_t, std::string, DuzMetin, Ham, Dizi, Nesne, Kayit> v;
+  std::variant<std::nullptr_t, bool, std::int64_t, std::string, DuzMetin, Ham, Yazici, Dizi, Nesne, Kayit> v;
 
   Deger() : v(nullptr) {}
   template <class T>

@@ -47,6 +47,7 @@ TEST(JsonYazma, DegerTurleri) {
   Kayit k{{"ad", "b"}, {"tip", "dosya"}, {"boyut", 3}};
   EXPECT_EQ(yazilmis(Deger(k)), R"({"ad":"b","tip":"dosya","boyut":3})");
   EXPECT_EQ(yazilmis(Deger(DuzMetin{"YWJj"})), R"("YWJj")");
+  EXPECT_EQ(yazilmis(Deger(Nesne{{"a", Yazici{[](std::string& c) { c += "[1]"; }}}})), R"({"a":[1]})");
 }
 
 TEST(JsonYazma, HamMetinSikistirilir) {
@@ -113,7 +114,11 @@ TEST(JsonOkuma, BosDegerVeYanlisTur) {
   for (std::string kotu : {R"({"metin":5})", R"({"metin":{}})", R"({"sayi":"5"})", R"({"sayi":1.5})", R"({"sayi":1e3})",
                            R"({"sayi":1.0})", R"({"sayi":9223372036854775808})", R"({"sayi":-9223372036854775809})",
                            R"({"bayrak":1})", R"({"bayrak":"true"})", "[]", "\"x\"", "5", "true", "", " ", "{} {}",
-                           "{\"metin\":\"a\"", R"({"a":1,})"}) {
+                           "{\"metin\":\"a\"", R"({"a":1,})",
+                           // syntax met while decoding a known field or key
+                           "{\"metin\":\"a\x01\"}", R"({"metin":"\q"})", R"({"metin":"\u12G4"})", R"({"sayi":01})",
+                           R"({"sayi":-})", R"({"sayi":1.})", R"({"ham":[1,]})", R"({"ham":nul})", R"({"bayrak":tru})",
+                           R"({"metin" "a"})", R"({"metin":"a" "sayi":1})", R"({,})", R"({"metin":"a"}x)", "{\"me\x1ftin\":1}"}) {
     Kayitli b;
     EXPECT_TRUE(kayitCoz(kotu, b.alanlar()).has_value()) << kotu;
   }
@@ -154,6 +159,11 @@ TEST(JsonOkuma, DerinlikSiniri) {
   std::string nesneler;
   for (int i = 0; i < 200000; ++i) nesneler += "{\"a\":";
   EXPECT_FALSE(gecerli(nesneler));
+  // Records count their own object as the first level.
+  std::string ham;
+  EXPECT_FALSE(kayitCoz("{\"a\":" + ic(maksDerinlik - 1) + "}", {{"a", HamHedef{&ham}}}).has_value());
+  EXPECT_TRUE(kayitCoz("{\"a\":" + ic(maksDerinlik) + "}", {{"a", HamHedef{&ham}}}).has_value());
+  EXPECT_TRUE(kayitCoz("{\"b\":" + ic(maksDerinlik) + "}", {{"a", HamHedef{&ham}}}).has_value());
   EXPECT_TRUE(coz(ic(maksAgacDerinligi)).tamam());
   EXPECT_FALSE(coz(ic(maksAgacDerinligi + 2)).tamam());
 }

@@ -14,9 +14,10 @@ constexpr std::string_view pingYontemi = "dorlan/ping";
 constexpr std::string_view ayarYontemi = "dorlan/ayar";
 
 // Frame buffers are kept per thread: a fresh 700 KB buffer per reply costs a
-// page fault every 4 KiB. Larger ones are let go so that one big reply does
+// page fault every 4 KiB. Room for a full chunk's reply (which grows the
+// buffer to 1.3 MB) is kept; larger ones are let go so that one big reply does
 // not hold its memory for ever.
-constexpr std::size_t tutulacakTampon = 1 << 20;
+constexpr std::size_t tutulacakTampon = 2 << 20;
 
 // The text of whatever a handler threw.
 std::string cokusMetni() {
