@@ -8,7 +8,6 @@
 #include <iterator>
 #include <memory>
 #include <mutex>
-#include <numeric>
 #include <utility>
 #include <vector>
 
@@ -92,24 +91,38 @@ cikti listele(std::string_view yol, DosyaSistemi& fs) {
   if (!okunan.tamam() || !okunan.deger) return basarisiz("klasor okunamadi");
   Klasor& k = *okunan.deger;
 
-  // std::string compares as unsigned bytes, which is the listing's name order.
-  std::vector<std::size_t> sira(k.sayi());
-  std::iota(sira.begin(), sira.end(), std::size_t{0});
-  std::sort(sira.begin(), sira.end(), [&k](std::size_t a, std::size_t b) { return k.ad(a) < k.ad(b); });
+  // Names in byte order (string_view compares as unsigned bytes). Only the
+  // first ones are ever visited, so they are put in order a batch at a time:
+  // the next batch is picked out of the rest and sorted alone.
+  struct Ad {
+    std::string_view ad;
+    std::size_t i;
+  };
+  std::vector<Ad> sira(k.sayi());
+  for (std::size_t i = 0; i < sira.size(); ++i) sira[i] = {k.ad(i), i};
+  const auto once = [](const Ad& a, const Ad& b) { return a.ad < b.ad; };
+  constexpr std::size_t parti = static_cast<std::size_t>(maksListeKaydi) + 64;
+  std::size_t sirali = 0;
 
   // The cut at the limit is made in name order, before folders move forward;
   // each group keeps the name order it was filled in.
   json::Dizi klasorler;
   json::Dizi digerleri;
   std::size_t eklenen = 0;
-  for (std::size_t i : sira) {
+  for (std::size_t j = 0; j < sira.size(); ++j) {
     if (eklenen == static_cast<std::size_t>(maksListeKaydi)) break;
+    if (j == sirali) {
+      sirali = std::min(sira.size(), j + parti);
+      std::nth_element(sira.begin() + j, sira.begin() + sirali - 1, sira.end(), once);
+      std::sort(sira.begin() + j, sira.begin() + sirali - 1, once);
+    }
+    const std::size_t i = sira[j].i;
     auto d = k.durum(i);
     if (!d.tamam()) continue;
     const bool klasor = d.deger.klasor;
     (klasor ? klasorler : digerleri)
         .emplace_back(json::Kayit{
-            {"ad", k.ad(i)},
+            {"ad", std::string(sira[j].ad)},
             {"tip", json::DuzMetin{klasor ? "klasor" : "dosya"}},
             {"boyut", d.deger.boyut},
             {"degisim", d.deger.degisim.saniye},

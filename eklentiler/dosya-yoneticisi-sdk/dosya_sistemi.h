@@ -49,7 +49,7 @@ class Klasor {
  public:
   virtual ~Klasor() = default;
   virtual std::size_t sayi() const = 0;
-  virtual const std::string& ad(std::size_t i) const = 0;
+  virtual std::string_view ad(std::size_t i) const = 0;
   // The entry's own status: a link is never a folder and reports its own size
   // and time. May fail for this entry alone.
   virtual FsSonuc<Durum> durum(std::size_t i) = 0;

@@ -102,24 +102,35 @@ Durum durumOf(const struct stat& st) {
   return {S_ISDIR(st.st_mode), static_cast<std::int64_t>(st.st_size), zamanOf(st.st_mtim)};
 }
 
+// The names of one folder packed into one text, each ended by '\0': a folder
+// of 100000 entries costs two allocations, not 100000.
 class PosixKlasor final : public Klasor {
  public:
-  PosixKlasor(int fd, std::vector<std::string> adlar) : fd_(fd), adlar_(std::move(adlar)) {}
+  explicit PosixKlasor(int fd) : fd_(fd) {}
   ~PosixKlasor() override { ::close(fd_); }
   PosixKlasor(const PosixKlasor&) = delete;
   PosixKlasor& operator=(const PosixKlasor&) = delete;
 
-  std::size_t sayi() const override { return adlar_.size(); }
-  const std::string& ad(std::size_t i) const override { return adlar_.at(i); }
+  void ekle(std::string_view ad) {
+    baslar_.push_back(adlar_.size());
+    adlar_.append(ad).push_back('\0');
+  }
+  std::size_t sayi() const override { return baslar_.size(); }
+  std::string_view ad(std::size_t i) const override {
+    const std::size_t bas = baslar_.at(i);
+    const std::size_t son = i + 1 < baslar_.size() ? baslar_[i + 1] : adlar_.size();
+    return std::string_view(adlar_).substr(bas, son - bas - 1);
+  }
   FsSonuc<Durum> durum(std::size_t i) override {
     struct stat st {};
-    if (::fstatat(fd_, adlar_.at(i).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return {{}, sonHata()};
+    if (::fstatat(fd_, adlar_.c_str() + baslar_.at(i), &st, AT_SYMLINK_NOFOLLOW) != 0) return {{}, sonHata()};
     return {durumOf(st), {}};
   }
 
  private:
   int fd_;  // the folder, so each status is asked relative to what was read
-  std::vector<std::string> adlar_;
+  std::string adlar_;
+  std::vector<std::size_t> baslar_;
 };
 
 class PosixDosya final : public Dosya {
@@ -183,19 +194,19 @@ mode_t izin(AcmaKipi kip) {
   }
 }
 
-// Every name in the open folder `fd` but "." and ".."; `fd` stays open. On a
-// failure part-way the names read so far come with the failure.
-FsSonuc<std::vector<std::string>> adlariOku(int fd) {
+// Hands every name in the open folder `fd` but "." and ".." to `ekle`; `fd`
+// stays open. On a failure part-way the names handed so far stay handed.
+template <class F>
+FsDurum adlariOku(int fd, F&& ekle) {
   const int kopya = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-  if (kopya < 0) return {{}, sonHata()};
+  if (kopya < 0) return sonHata();
   DIR* d = ::fdopendir(kopya);
   if (d == nullptr) {
     const FsHata h = sonHata();
     ::close(kopya);
-    return {{}, h};
+    return h;
   }
-  std::vector<std::string> adlar;
-  std::optional<FsHata> hata;
+  FsDurum hata;
   for (;;) {
     errno = 0;
     const dirent* g = ::readdir(d);
@@ -205,10 +216,10 @@ FsSonuc<std::vector<std::string>> adlariOku(int fd) {
     }
     const std::string_view ad = g->d_name;
     if (ad == "." || ad == "..") continue;
-    adlar.emplace_back(ad);
+    ekle(ad);
   }
   ::closedir(d);
-  return {std::move(adlar), hata};
+  return hata;
 }
 
 constexpr int klasorAc = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
@@ -308,9 +319,10 @@ class AgacSilici {
   // subfolders for later visits.
   void gir(std::string ad, const struct stat& st) {
     seviyeler_.push_back({std::move(ad), st.st_dev, st.st_ino, {}});
-    auto adlar = adlariOku(fd_);
-    if (!adlar.tamam()) kaydet(*adlar.hata);  // what was read still goes; the folder then stays
-    for (std::string& g : adlar.deger) {
+    std::vector<std::string> adlar;
+    // What was read still goes when the read fails part-way; the folder then stays.
+    if (auto h = adlariOku(fd_, [&adlar](std::string_view ad) { adlar.emplace_back(ad); })) kaydet(*h);
+    for (std::string& g : adlar) {
       struct stat gs {};
       if (::fstatat(fd_, g.c_str(), &gs, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno != ENOENT) kaydet(sonHata());
@@ -376,12 +388,9 @@ class PosixDosyaSistemi final : public DosyaSistemi {
     if (!u) return {nullptr, yokHatasi};
     const int fd = ::open(u->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return {nullptr, sonHata()};
-    auto adlar = adlariOku(fd);
-    if (!adlar.tamam()) {
-      ::close(fd);
-      return {nullptr, adlar.hata};
-    }
-    return {std::make_unique<PosixKlasor>(fd, std::move(adlar.deger)), {}};
+    auto k = std::make_unique<PosixKlasor>(fd);
+    if (auto h = adlariOku(fd, [&k](std::string_view ad) { k->ekle(ad); })) return {nullptr, h};
+    return {std::move(k), {}};
   }
 
   FsSonuc<Durum> durum(std::string_view yol) override {

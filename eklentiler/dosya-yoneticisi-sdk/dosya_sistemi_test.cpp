@@ -299,7 +299,7 @@ std::size_t bul(const Klasor& k, std::string_view ad) {
 
 std::vector<std::string> okunanAdlar(const Klasor& k) {
   std::vector<std::string> s;
-  for (std::size_t i = 0; i < k.sayi(); ++i) s.push_back(k.ad(i));
+  for (std::size_t i = 0; i < k.sayi(); ++i) s.emplace_back(k.ad(i));
   std::sort(s.begin(), s.end());
   return s;
 }

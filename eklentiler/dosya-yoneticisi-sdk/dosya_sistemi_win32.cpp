@@ -157,7 +157,7 @@ class WinKlasor final : public Klasor {
   explicit WinKlasor(std::vector<Girdi> g) : girdiler_(std::move(g)) {}
 
   std::size_t sayi() const override { return girdiler_.size(); }
-  const std::string& ad(std::size_t i) const override { return girdiler_.at(i).ad; }
+  std::string_view ad(std::size_t i) const override { return girdiler_.at(i).ad; }
   // The find data already held each entry's own status, so this never fails.
   FsSonuc<Durum> durum(std::size_t i) override { return {girdiler_.at(i).durum, {}}; }
 

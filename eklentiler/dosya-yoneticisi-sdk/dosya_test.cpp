@@ -309,6 +309,30 @@ TEST_F(DosyaTest, OkunamayanGirdiSayilirAmaListelenmez) {
   EXPECT_EQ(a.back(), "f2000");
 }
 
+// Many unreadable entries early in name order: the walk runs past them and the
+// list still comes out whole and in order.
+TEST_F(DosyaTest, CokSayidaOkunamayanGirdi) {
+  for (int i = 0; i < 2200; ++i) {
+    char ad[16];
+    std::snprintf(ad, sizeof ad, "f%04d", (i * 7919) % 2200);  // created out of order
+    dosyaYaz(k.yerel(ad), "");
+  }
+  sahte.kararVer([](FsIslem islem, std::string_view yol) -> std::optional<FsHata> {
+    if (islem != FsIslem::GirdiDurumu || yol.substr(yol.size() - 5) >= "f0150") return std::nullopt;
+    return FsHata{FsHataTuru::Erisim, 5};
+  });
+  auto c = listele(k.z(), sahte);
+  ASSERT_EQ(sonuc(c), "tamam");
+  EXPECT_EQ(sayi(c, "toplam"), 2200);
+  auto a = adlar(c);
+  ASSERT_EQ(a.size(), 2000u);
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char beklenen[24];
+    std::snprintf(beklenen, sizeof beklenen, "f%04zu", i + 150);
+    ASSERT_EQ(a[i], beklenen);
+  }
+}
+
 TEST_F(DosyaTest, KlasorOkunamazsa) {
   dosyaYaz(k.yerel("a.txt"), "x");
   fs::create_directory(k.yerel("alt"));

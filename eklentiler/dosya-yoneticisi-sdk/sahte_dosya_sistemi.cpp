@@ -13,11 +13,11 @@ class SahteKlasor final : public Klasor {
       : gercek_(std::move(gercek)), yol_(std::move(yol)), fs_(fs) {}
 
   std::size_t sayi() const override { return gercek_->sayi(); }
-  const std::string& ad(std::size_t i) const override { return gercek_->ad(i); }
+  std::string_view ad(std::size_t i) const override { return gercek_->ad(i); }
   FsSonuc<Durum> durum(std::size_t i) override {
     // A root such as Z:\ already ends with the separator.
     const bool ayiracli = !yol_.empty() && yol_.back() == '\\';
-    if (auto h = fs_.sor(FsIslem::GirdiDurumu, yol_ + (ayiracli ? "" : "\\") + ad(i))) return {{}, h};
+    if (auto h = fs_.sor(FsIslem::GirdiDurumu, yol_ + (ayiracli ? "" : "\\") + std::string(ad(i)))) return {{}, h};
     return gercek_->durum(i);
   }
 
