@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "akis.h"
@@ -53,6 +54,10 @@ void surecHazirla() {
   // glibc returns freed blocks of this size to the kernel and maps fresh ones.
   mallopt(M_MMAP_THRESHOLD, 64 << 20);
   mallopt(M_TRIM_THRESHOLD, 128 << 20);
+  // A 700 KB frame through a default 64 KiB pipe takes a dozen switches
+  // between writer and reader; a pipe that holds a whole frame takes one.
+  // Best effort: the system may refuse, and a socket is no pipe.
+  for (int fd : {0, 1}) (void)::fcntl(fd, F_SETPIPE_SZ, 1 << 20);
 }
 
 GirisAkisi& standartGiris() {
