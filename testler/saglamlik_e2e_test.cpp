@@ -96,6 +96,10 @@ INSTANTIATE_TEST_SUITE_P(
 class CikisKapanir : public SaglamlikTesti, public testing::WithParamInterface<Kanal> {};
 
 TEST_P(CikisKapanir, YanitlarYoldayken) {
+  // Under Wine 8 a write to a socket whose reader has shut down neither fails
+  // nor returns: WriteFile waits for room that never comes (seen here), so the
+  // plugin's writes stall there. Pipes, the channel hosts use, are tested below.
+  if (e2e::ortam().wine && GetParam() == Kanal::Soket) GTEST_SKIP() << "Wine: yazma bitmiyor";
   GeciciKlasor k;
   const std::string veri = buyukVeri();
   ASSERT_TRUE(dosyaYaz(k / "buyuk", veri));
