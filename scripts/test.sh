@@ -4,7 +4,8 @@
 #    binaries and the Windows .exe (under Wine) through real pipes;
 #  - the Windows unit tests under Wine;
 #  - the native unit tests again under AddressSanitizer + UndefinedBehaviorSanitizer;
-#  - the runtime's concurrency tests under ThreadSanitizer;
+#  - the runtime's concurrency tests, alone and with the file operations,
+#    under ThreadSanitizer;
 #  - each fuzz target for a bounded time (FUZZ_SANIYE, default 60).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -45,8 +46,8 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 
 adim "ThreadSanitizer"
 cmake --preset native-tsan >/dev/null
-cmake --build build/tsan -j "$is" --target sdk_test
-TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/tsan --output-on-failure -R '^sdk_test$'
+cmake --build build/tsan -j "$is" --target sdk_test eszamanli_test
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/tsan --output-on-failure -R '^(sdk_test|eszamanli_test)$'
 
 adim "Bulaniklastirma (libFuzzer, ASan + UBSan), hedef basina ${FUZZ_SANIYE:-60} s"
 bash fuzz/calistir.sh "${FUZZ_SANIYE:-60}"
