@@ -34,6 +34,7 @@
 
 #include "aktarim.h"
 #include "base64.h"
+#include "bellek.h"
 #include "istemci.h"
 
 namespace {
@@ -430,6 +431,7 @@ void ham(istemci::Kanal kanal, long bayt) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  istemci::bellekAyarla();
   std::vector<std::string> a(argv + 1, argv + argc);
   auto gerek = [&](std::size_t n) {
     if (a.size() < n) olum("eksik arguman; kullanim bu dosyanin basinda");

@@ -1,8 +1,10 @@
 #pragma once
 // Whole-file transfers over the chunked operations "oku" and "yaz".
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "istemci.h"
 
@@ -23,8 +25,13 @@ class Aktarim {
   [[nodiscard]] sdk::Sonuc<std::int64_t> yukle(const std::string& yerelDosya, std::string_view yol, bool uzerineYaz);
 
  private:
+  struct OkumaParcasi;
+
   Istemci& i_;
-  std::string icerik_, parca_, params_;
+  // Kept from chunk to chunk and transfer to transfer: fresh chunk-sized
+  // buffers would fault in new pages every time.
+  std::vector<std::shared_ptr<OkumaParcasi>> bosParcalar_;
+  std::string cerceve_, parca_, params_;
 };
 
 }  // namespace istemci

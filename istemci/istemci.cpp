@@ -23,12 +23,85 @@ std::optional<std::size_t> uzunlukSatiri(std::string_view s) {
 
 std::string gorunur(std::string_view s) { return std::string(s.substr(0, 80)); }
 
+// The id of a body that begins the way the plugin writes replies,
+// {"jsonrpc":"2.0","id":N, with N an integer; empty for any other body.
+std::string_view onekId(std::string_view govde) {
+  constexpr std::string_view onek = R"({"jsonrpc":"2.0","id":)";
+  if (!govde.starts_with(onek)) return {};
+  std::size_t son = onek.size();
+  while (son < govde.size() && govde[son] >= '0' && govde[son] <= '9') ++son;
+  if (son == onek.size() || son == govde.size() || govde[son] != ',') return {};
+  return govde.substr(onek.size(), son - onek.size());
+}
+
 }  // namespace
+
+// govdeCoz's fields with "result" decoded in place into an AlanliIstek's
+// fields. Built once per reading thread: its strings keep their memory.
+struct Istemci::HizliCozucu {
+  std::string jsonrpc, id, method, params;
+  std::optional<sdk::Hata> hata;
+  AlanliIstek* hedef = nullptr;
+  int sonuclar = 0;       // result objects met; the later of two would win over the first
+  bool sonucBos = false;  // a null result met
+  std::vector<sdk::json::Alan> tablo{
+      {"jsonrpc", &jsonrpc},
+      {"id", sdk::json::HamHedef{&id}},
+      {"method", &method},
+      {"params", sdk::json::HamHedef{&params}},
+      {"result", sdk::json::AltKayit{[this] {
+                                       ++sonuclar;
+                                       return hedef->alanlar();
+                                     },
+                                     [this] { sonucBos = true; }}},
+      {"error", sdk::json::AltKayit{[this]() -> std::vector<sdk::json::Alan> {
+                                      if (!hata) hata.emplace();
+                                      return {{"code", &hata->Kod}, {"message", &hata->Mesaj}};
+                                    },
+                                    [this] { hata.reset(); }}},
+  };
+
+  HizliCozucu() = default;
+  HizliCozucu(const HizliCozucu&) = delete;
+  HizliCozucu& operator=(const HizliCozucu&) = delete;
+
+  // True when `govde` is a reply with id `beklenen`, no error and one result
+  // object, now in a's fields. False says nothing of the body's validity.
+  bool coz(std::string_view govde, std::string_view beklenen, AlanliIstek& a) {
+    jsonrpc.clear();
+    id.clear();
+    method.clear();
+    params.clear();
+    hata.reset();
+    hedef = &a;
+    sonuclar = 0;
+    sonucBos = false;
+    if (sdk::json::kayitCoz(govde, tablo)) return false;
+    return id == beklenen && sonuclar == 1 && !sonucBos && !hata;
+  }
+};
+
+bool AlanliIstek::bekle() {
+  geldi_.wait(0, std::memory_order_acquire);
+  return cozuldu_;
+}
+
+void AlanliIstek::bitir(Yanit y, bool cozuldu) {
+  yanit_ = std::move(y);
+  cozuldu_ = cozuldu;
+  geldi_.store(1, std::memory_order_release);
+  geldi_.notify_all();
+}
 
 sdk::Sonuc<sdk::json::Deger> Yanit::coz() const {
   if (!geldi) return sdk::Sorun{sdk::SorunTuru::Okuma, "yanit gelmedi"};
   if (hata) return sdk::Sorun{sdk::SorunTuru::Diger, hata->Error()};
   return sdk::json::coz(sonuc);
+}
+
+void Istemci::yanitla(Bekleyen& b, Yanit y) {
+  if (auto* p = std::get_if<std::promise<Yanit>>(&b)) p->set_value(std::move(y));
+  else std::get<std::shared_ptr<AlanliIstek>>(b)->bitir(std::move(y), false);
 }
 
 sdk::Sonuc<std::unique_ptr<Istemci>> Istemci::baslat(const SurecAyari& s, IstemciAyari a) {
@@ -50,18 +123,38 @@ Istemci::~Istemci() {
 }
 
 std::future<Yanit> Istemci::gonder(std::string_view method, std::string_view params) {
-  return gonderId(std::to_string(++sonId_), method, params);
+  return gonderId(yeniId(), method, params);
 }
 
 std::future<Yanit> Istemci::gonderId(std::string id, std::string_view method, std::string_view params) {
-  std::promise<Yanit> p;
-  auto f = p.get_future();
+  Bekleyen b = std::promise<Yanit>();
+  auto f = std::get<0>(b).get_future();
   sdk::Mesaj m;
   m.Id = std::move(id);
   m.Method = method;
   m.Params = params;
   // A request that never reached the plugin resolves, unanswered, when reading ends.
-  (void)mesajYaz(m, &p);
+  (void)mesajYaz(m, &b);
+  return f;
+}
+
+void Istemci::gonderAlanli(std::string_view method, std::string_view params, std::shared_ptr<AlanliIstek> a) {
+  a->yanit_ = Yanit{};
+  a->cozuldu_ = false;
+  a->geldi_.store(0, std::memory_order_relaxed);
+  Bekleyen b = std::move(a);
+  sdk::Mesaj m;
+  m.Id = yeniId();
+  m.Method = method;
+  m.Params = params;
+  (void)mesajYaz(m, &b);
+}
+
+std::future<Yanit> Istemci::cerceveGonder(std::string id, std::string_view cerceve) {
+  Bekleyen b = std::promise<Yanit>();
+  auto f = std::get<0>(b).get_future();
+  std::lock_guard y(yazMu_);
+  (void)cerceveYaz(cerceve, id, &b);
   return f;
 }
 
@@ -72,10 +165,9 @@ sdk::Hatasiz Istemci::bildir(std::string_view method, std::string_view params) {
   return mesajYaz(m, nullptr);
 }
 
-sdk::Hatasiz Istemci::mesajYaz(const sdk::Mesaj& m, std::promise<Yanit>* p) {
+sdk::Hatasiz Istemci::mesajYaz(const sdk::Mesaj& m, Bekleyen* b) {
   std::lock_guard y(yazMu_);
-  auto& govde = tampon_.govdeBaslat();
-  sdk::Hatasiz sorun = sdk::govdeYaz(govde, m);
+  sdk::Hatasiz sorun = sdk::govdeYaz(tampon_.govdeBaslat(), m);
   std::string_view cerceve;
   if (!sorun) {
     auto c = tampon_.bitir();
@@ -83,13 +175,17 @@ sdk::Hatasiz Istemci::mesajYaz(const sdk::Mesaj& m, std::promise<Yanit>* p) {
     else sorun = c.sorun();
   }
   if (sorun) {
-    if (p) p->set_value(Yanit{});
+    if (b) yanitla(*b, Yanit{});
     return sorun;
   }
-  if (p) {
-    std::lock_guard b(bekleyenMu_);
-    if (okumaBitti_) p->set_value(Yanit{});
-    else bekleyen_.emplace(m.Id, std::move(*p));
+  return cerceveYaz(cerceve, m.Id, b);
+}
+
+sdk::Hatasiz Istemci::cerceveYaz(std::string_view cerceve, std::string_view id, Bekleyen* b) {
+  if (b) {
+    std::lock_guard k(bekleyenMu_);
+    if (okumaBitti_) yanitla(*b, Yanit{});
+    else bekleyen_.emplace(id, std::move(*b));
   }
   if (girisKapali_) return sdk::Sorun{sdk::SorunTuru::Yazma, "girdi kapatildi"};
   return cikis_.yaz(cerceve);
@@ -124,6 +220,7 @@ sdk::Sonuc<Cikis> Istemci::bekle() {
 
 void Istemci::okuyucu() {
   sdk::TamponluOkuyucu r(*giris_, ayar_.okumaTamponu);
+  HizliCozucu hizli;
   std::string satir, bos, govde, sorun;
   for (;;) {
     satir.clear();
@@ -146,6 +243,7 @@ void Istemci::okuyucu() {
       if (!giris_->durdurulduMu()) sorun = "govde yarida kaldi: " + std::to_string(alinan) + " / " + std::to_string(*n);
       break;
     }
+    if (yerindeDagit(hizli, govde, satir)) continue;
     auto m = sdk::govdeCoz(govde);
     if (!m) {
       sorun = "govde cozulemedi: " + gorunur(govde);
@@ -153,30 +251,60 @@ void Istemci::okuyucu() {
     }
     dagit(ayar_.cerceveleriTut ? satir + bos + govde : std::string(), std::move(*m));
   }
-  std::multimap<std::string, std::promise<Yanit>> kalan;
+  decltype(bekleyen_) kalan;
   {
     std::lock_guard b(bekleyenMu_);
     okumaBitti_ = true;
     if (okumaSorunu_.empty()) okumaSorunu_ = sorun;
     kalan.swap(bekleyen_);
   }
-  for (auto& [id, p] : kalan) p.set_value(Yanit{});
+  for (auto& [id, b] : kalan) yanitla(b, Yanit{});
+}
+
+bool Istemci::yerindeDagit(HizliCozucu& c, std::string_view govde, const std::string& baslik) {
+  const std::string_view id = onekId(govde);
+  if (id.empty()) return false;
+  decltype(bekleyen_)::iterator it;
+  std::shared_ptr<AlanliIstek> a;
+  {
+    std::lock_guard b(bekleyenMu_);
+    it = bekleyen_.find(id);
+    if (it == bekleyen_.end()) return false;
+    auto* p = std::get_if<std::shared_ptr<AlanliIstek>>(&it->second);
+    if (!p) return false;
+    a = *p;
+  }
+  // Decoded unlocked: only this thread erases entries, so `it` stays valid.
+  // On failure the fields may hold part of this body; alanlar() resets them
+  // before they are decoded again.
+  if (!c.coz(govde, id, *a)) return false;
+  {
+    std::lock_guard b(bekleyenMu_);
+    bekleyen_.erase(it);
+    if (ayar_.cerceveleriTut) {
+      // Only tests keep frames: decoding the body a second time costs nothing that matters.
+      auto m = sdk::govdeCoz(govde);
+      if (m) cerceveler_.push_back({baslik + "\r\n" + std::string(govde), std::move(*m)});
+    }
+  }
+  a->bitir(Yanit{true, {}, std::nullopt}, true);
+  return true;
 }
 
 void Istemci::dagit(std::string ham, sdk::Mesaj m) {
-  std::optional<std::promise<Yanit>> p;
+  std::optional<Bekleyen> b;
   {
-    std::lock_guard b(bekleyenMu_);
+    std::lock_guard k(bekleyenMu_);
     auto it = m.Id.empty() ? bekleyen_.end() : bekleyen_.find(m.Id);
     if (it != bekleyen_.end()) {
-      p = std::move(it->second);
+      b = std::move(it->second);
       bekleyen_.erase(it);
     }
-    if (!p) sahipsizler_.push_back(m);
-    if (ayar_.cerceveleriTut) cerceveler_.push_back({std::move(ham), p ? m : std::move(m)});
+    if (!b) sahipsizler_.push_back(m);
+    if (ayar_.cerceveleriTut) cerceveler_.push_back({std::move(ham), b ? m : std::move(m)});
   }
   // Transfers carry chunks of half a megabyte: the result is moved, not copied.
-  if (p) p->set_value(Yanit{true, std::move(m.Result), std::move(m.Error)});
+  if (b) yanitla(*b, Yanit{true, std::move(m.Result), std::move(m.Error)});
 }
 
 std::vector<Cerceve> Istemci::cerceveler() const {

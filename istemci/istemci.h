@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <variant>
 #include <vector>
 
 #include "cerceve.h"
@@ -29,6 +30,32 @@ struct Yanit {
   bool tamam() const { return geldi && !hata; }
   // The result as a tree; a failure for an error reply or a missing one.
   [[nodiscard]] sdk::Sonuc<sdk::json::Deger> coz() const;
+};
+
+// A request whose result object the reading thread decodes straight from the
+// reply's frame into fields the caller keeps: a large reply costs no copy of
+// its result text and no fresh memory. Sent again once its reply is in.
+class AlanliIstek {
+ public:
+  virtual ~AlanliIstek() = default;
+  // Waits for the reply. True when it came without an error and its result,
+  // an object, is decoded into the fields (yanit().sonuc stays empty);
+  // otherwise yanit() holds the reply as gonder would give it.
+  bool bekle();
+  Yanit& yanit() { return yanit_; }
+
+ protected:
+  // Sets the fields to their defaults and gives the table that decodes a
+  // result object into them; called on the reading thread.
+  virtual std::vector<sdk::json::Alan> alanlar() = 0;
+
+ private:
+  friend class Istemci;
+  void bitir(Yanit y, bool cozuldu);
+
+  std::atomic<int> geldi_{0};
+  bool cozuldu_ = false;
+  Yanit yanit_;
 };
 
 // One frame the plugin wrote.
@@ -55,6 +82,14 @@ class Istemci {
   std::future<Yanit> gonder(std::string_view method, std::string_view params = {});
   // Sends a request under the raw id text `id`, matched against the id text the reply carries.
   std::future<Yanit> gonderId(std::string id, std::string_view method, std::string_view params = {});
+  // Sends a request under the next integer id whose reply goes to `a`, which
+  // must not be waiting for another reply.
+  void gonderAlanli(std::string_view method, std::string_view params, std::shared_ptr<AlanliIstek> a);
+  // The next integer id, for a body written by hand.
+  std::string yeniId() { return std::to_string(++sonId_); }
+  // Sends a request as a whole frame the caller built, carrying the id `id`;
+  // it goes out as it is, in one write.
+  std::future<Yanit> cerceveGonder(std::string id, std::string_view cerceve);
   // Sends a message without an id.
   [[nodiscard]] sdk::Hatasiz bildir(std::string_view method, std::string_view params = {});
   // Writes bytes as they are, in one piece with respect to other writers.
@@ -78,11 +113,20 @@ class Istemci {
   Surec& surec() { return *surec_; }
 
  private:
+  // Who waits for a reply: a future's promise or a request decoded in place.
+  using Bekleyen = std::variant<std::promise<Yanit>, std::shared_ptr<AlanliIstek>>;
+  struct HizliCozucu;
+
   Istemci(std::unique_ptr<Surec> s, std::unique_ptr<FdGiris> g, IstemciAyari a);
-  // Frames and writes one message; a request's promise is filed under its id first.
-  [[nodiscard]] sdk::Hatasiz mesajYaz(const sdk::Mesaj& m, std::promise<Yanit>* p);
+  // Frames and writes one message; a request's waiter is filed under its id first.
+  [[nodiscard]] sdk::Hatasiz mesajYaz(const sdk::Mesaj& m, Bekleyen* b);
+  // Files the waiter under `id`, then writes the frame; yazMu_ is held.
+  [[nodiscard]] sdk::Hatasiz cerceveYaz(std::string_view cerceve, std::string_view id, Bekleyen* b);
   void okuyucu();
+  // Takes a reply for an AlanliIstek straight from its body; false leaves it to the general way.
+  bool yerindeDagit(HizliCozucu& c, std::string_view govde, const std::string& baslik);
   void dagit(std::string ham, sdk::Mesaj m);
+  static void yanitla(Bekleyen& b, Yanit y);
 
   IstemciAyari ayar_;
   std::unique_ptr<Surec> surec_;
@@ -97,7 +141,8 @@ class Istemci {
   std::atomic<std::int64_t> sonId_{0};
 
   mutable std::mutex bekleyenMu_;
-  std::multimap<std::string, std::promise<Yanit>> bekleyen_;
+  // Entries are erased by the reading thread alone, so it may hold on to one while unlocked.
+  std::multimap<std::string, Bekleyen, std::less<>> bekleyen_;
   bool okumaBitti_ = false;
   std::vector<Cerceve> cerceveler_;
   std::vector<sdk::Mesaj> sahipsizler_;
