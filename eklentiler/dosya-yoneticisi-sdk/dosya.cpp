@@ -183,7 +183,9 @@ cikti yaz2(const veriIslem& v, DosyaSistemi& fs) {
   auto t = yolKontrol(v.Yol);
   if (!t) return basarisiz(t.sorun().metin);
   const std::string& hedef = *t;
-  std::string parca;
+  // Kept per worker thread: decoding into a fresh 512 KiB each chunk would
+  // fault in new pages and zero them first.
+  thread_local std::string parca;
   if (!base64::coz(parca, v.Icerik) || parca.size() > static_cast<std::size_t>(maksParcaBoyutu)) {
     return basarisiz("gecersiz parca");
   }
