@@ -25,13 +25,16 @@ cikti basarili(json::Nesne veri) { return cikti{true, std::move(veri), {}}; }
 
 bool varMi(DosyaSistemi& fs, std::string_view yol) { return fs.durum(yol).tamam(); }
 
-// Read buffers of one chunk, kept for the next call: a fresh 512 KiB per call
-// would fault in new pages every time. A buffer goes back once the reply that
-// carries its bytes has been encoded.
-std::shared_ptr<char[]> parcaTamponu() {
+// Chunk buffers are kept for the next call: a fresh 512 KiB per call would
+// fault in new pages every time. A buffer goes back to its pool when its last
+// owner drops it ("oku": once the reply that carries its bytes is encoded).
+// The workers share the pools instead of keeping thread_local buffers, whose
+// destructors mingw-w64 runs on storage it has already freed.
+template <class T>
+std::shared_ptr<T> havuzdan(std::unique_ptr<T> (*yeni)()) {
   static std::mutex mu;
-  static std::vector<std::unique_ptr<char[]>> bos;
-  std::unique_ptr<char[]> t;
+  static std::vector<std::unique_ptr<T>> bos;
+  std::unique_ptr<T> t;
   {
     std::lock_guard l(mu);
     if (!bos.empty()) {
@@ -39,11 +42,19 @@ std::shared_ptr<char[]> parcaTamponu() {
       bos.pop_back();
     }
   }
-  if (!t) t = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(maksParcaBoyutu));
-  return std::shared_ptr<char[]>(t.release(), [](char* p) {
+  if (!t) t = yeni();
+  return std::shared_ptr<T>(t.release(), [](auto* p) {
     std::lock_guard l(mu);
     bos.emplace_back(p);
   });
+}
+
+std::shared_ptr<char[]> okumaTamponu() {
+  return havuzdan<char[]>([] { return std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(maksParcaBoyutu)); });
+}
+
+std::shared_ptr<std::string> cozumTamponu() {
+  return havuzdan<std::string>([] { return std::make_unique<std::string>(); });
 }
 
 std::string geciciYolu(std::string_view hedef) {
@@ -153,7 +164,7 @@ cikti oku(const veriIslem& v, DosyaSistemi& fs) {
   const std::size_t uzunluk =
       static_cast<std::size_t>(v.Uzunluk >= 1 && v.Uzunluk <= maksParcaBoyutu ? v.Uzunluk : maksParcaBoyutu);
 
-  auto tampon = parcaTamponu();
+  auto tampon = okumaTamponu();
   std::size_t n = 0;
   while (n < uzunluk) {
     auto r = f->konumluOku(tampon.get() + n, uzunluk - n, ofset + static_cast<std::int64_t>(n));
@@ -183,9 +194,8 @@ cikti yaz2(const veriIslem& v, DosyaSistemi& fs) {
   auto t = yolKontrol(v.Yol);
   if (!t) return basarisiz(t.sorun().metin);
   const std::string& hedef = *t;
-  // Kept per worker thread: decoding into a fresh 512 KiB each chunk would
-  // fault in new pages and zero them first.
-  thread_local std::string parca;
+  const auto tampon = cozumTamponu();
+  std::string& parca = *tampon;
   if (!base64::coz(parca, v.Icerik) || parca.size() > static_cast<std::size_t>(maksParcaBoyutu)) {
     return basarisiz("gecersiz parca");
   }

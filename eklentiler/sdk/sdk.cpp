@@ -13,8 +13,10 @@ constexpr std::string_view merhabaYontemi = "dorlan/merhaba";
 constexpr std::string_view pingYontemi = "dorlan/ping";
 constexpr std::string_view ayarYontemi = "dorlan/ayar";
 
-// Frame buffers are kept per thread: a fresh 700 KB buffer per reply costs a
-// page fault every 4 KiB. Room for a full chunk's reply (which grows the
+// Each replying thread keeps one frame buffer: a fresh 700 KB buffer per reply
+// costs a page fault every 4 KiB. The threads own them as locals, never as
+// thread_local objects, whose destructors mingw-w64 runs on storage it has
+// already freed when a thread ends. Room for a full chunk's reply (which grows the
 // buffer to 1.3 MB) is kept; larger ones are let go so that one big reply does
 // not hold its memory for ever.
 constexpr std::size_t tutulacakTampon = 2 << 20;
@@ -78,6 +80,7 @@ struct Eklenti::Havuzu {
   }
 
   void calis(Eklenti& e) {
+    CerceveTamponu tampon;
     std::unique_lock l(mu);
     for (;;) {
       isVar.wait(l, [&] { return dur || !kuyruk.empty(); });
@@ -85,7 +88,7 @@ struct Eklenti::Havuzu {
       Is is = std::move(kuyruk.front());
       kuyruk.pop_front();
       l.unlock();
-      e.calistirIsleyici(is.m, *is.isl);
+      e.calistirIsleyici(tampon, is.m, *is.isl);
       l.lock();
       if (--bekle == 0) bitti.notify_all();
     }
@@ -130,6 +133,7 @@ Sorun Eklenti::Calistir(GirisAkisi& in, CikisAkisi& out) {
     r = sarici.get();
   }
   Havuzu havuz(*this, havuz_);
+  CerceveTamponu tampon;
   for (;;) {
     auto m = oku(*r);
     if (!m) {
@@ -142,12 +146,12 @@ Sorun Eklenti::Calistir(GirisAkisi& in, CikisAkisi& out) {
     }
     if (m->Method == merhabaYontemi) {
       json::Deger v(json::Nesne{{"eklenti", ad_}, {"protokol", ProtokolSurumu}});
-      yanitla(m->Id, &v, nullptr);
+      yanitla(tampon, m->Id, &v, nullptr);
       continue;
     }
     if (m->Method == pingYontemi) {
       json::Deger v(json::Nesne{});
-      yanitla(m->Id, &v, nullptr);
+      yanitla(tampon, m->Id, &v, nullptr);
       continue;
     }
     if (m->Method == ayarYontemi) {
@@ -157,7 +161,7 @@ Sorun Eklenti::Calistir(GirisAkisi& in, CikisAkisi& out) {
     auto it = isleyiciler_.find(m->Method);
     if (it == isleyiciler_.end()) {
       sdk::Hata h{KodIslemYok, "islem desteklenmiyor"};
-      yanitla(m->Id, nullptr, &h);
+      yanitla(tampon, m->Id, nullptr, &h);
       continue;
     }
     havuz.ekle(std::move(*m), &it->second);
@@ -186,29 +190,29 @@ void Eklenti::cevapYonlendir(Mesaj m) {
   (*ch)(std::move(m));
 }
 
-void Eklenti::calistirIsleyici(Mesaj& m, const Isleyici& isl) {
+void Eklenti::calistirIsleyici(CerceveTamponu& tampon, Mesaj& m, const Isleyici& isl) {
   try {
     Cagri c{Baglam{}, std::move(m.Params), ayarOku(), this};
     auto s = isl(c);
     if (!s) {
       sdk::Hata h{KodIslemHatasi, s.sorun().metin};
-      yanitla(m.Id, nullptr, &h);
+      yanitla(tampon, m.Id, nullptr, &h);
     } else {
-      yanitla(m.Id, &*s, nullptr);
+      yanitla(tampon, m.Id, &*s, nullptr);
     }
   } catch (...) {
     try {
       sdk::Hata h{KodIslemHatasi, "islem cokustu: " + cokusMetni()};
-      yanitla(m.Id, nullptr, &h);
+      yanitla(tampon, m.Id, nullptr, &h);
     } catch (...) {
       // Not even the crash reply could be built (out of memory): the job still ends.
     }
   }
 }
 
-void Eklenti::yanitla(const std::string& id, const json::Deger* v, const sdk::Hata* hata) {
+void Eklenti::yanitla(CerceveTamponu& tampon, const std::string& id, const json::Deger* v,
+                      const sdk::Hata* hata) {
   if (id.empty()) return;
-  thread_local CerceveTamponu tampon;
   Mesaj y;
   y.Id = id;
   if (hata) y.Error = *hata;

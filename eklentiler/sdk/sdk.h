@@ -62,12 +62,12 @@ class Eklenti {
   void ayarAyarla(std::string p);
   std::string ayarOku() const;
   void cevapYonlendir(Mesaj m);
-  void yanitla(const std::string& id, const json::Deger* v, const sdk::Hata* hata);
   [[nodiscard]] Hatasiz yaz(const Mesaj& m);
 
  private:
   struct Havuzu;
-  void calistirIsleyici(Mesaj& m, const Isleyici& isl);
+  void calistirIsleyici(CerceveTamponu& tampon, Mesaj& m, const Isleyici& isl);
+  void yanitla(CerceveTamponu& tampon, const std::string& id, const json::Deger* v, const sdk::Hata* hata);
   [[nodiscard]] Hatasiz cerceveYaz(std::string_view cerceve);
 
   std::string ad_;
