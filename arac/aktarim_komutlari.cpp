@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "aktar.h"
+#include "aktarim.h"
 #include "cagri.h"
 #include "ilerleme.h"
 #include "tablo.h"
@@ -14,13 +14,14 @@
 namespace arac {
 namespace {
 
+using istemci::YerelDosya;
 using sdk::json::Nesne;
 
 inline constexpr std::string_view geciciEki = ".dorlan-gecici";
 
 sdk::Sorun reddet(std::string metin) { return {sdk::SorunTuru::Diger, std::move(metin)}; }
 
-IlerlemeBildirimi bildirim(Ilerleme& il) {
+istemci::IlerlemeBildirimi bildirim(Ilerleme& il) {
   return [&il](std::int64_t yapilan, std::int64_t toplam) { il.guncelle(yapilan, toplam); };
 }
 
@@ -68,7 +69,7 @@ sdk::Sonuc<std::int64_t> devamNoktasi(istemci::Istemci& i, const YerelDosya& f, 
     return std::nullopt;
   };
   Ilerleme il(STDERR_FILENO);
-  auto okunan = parcaParcaOku(i, {gecici, 0, *geciciBoyut, yolda}, karsilastir, bildirim(il));
+  auto okunan = istemci::Aktarim(i).oku({gecici, 0, *geciciBoyut, yolda}, karsilastir, bildirim(il));
   if (!okunan) return okunan.sorun();
   if (okunan->okunan != *geciciBoyut) return reddet(gecici + " okunurken degisti; devam edilemez");
   return *geciciBoyut;
@@ -95,7 +96,7 @@ sdk::Sonuc<std::string> indir(istemci::Istemci& i, const Secenekler& s) {
     return f->yaz(ofset, veri);
   };
   Ilerleme il(STDERR_FILENO, baslangic);
-  auto sonuc = parcaParcaOku(i, {uzak, baslangic, -1, s.yolda}, al, bildirim(il));
+  auto sonuc = istemci::Aktarim(i).oku({uzak, baslangic, -1, s.yolda}, al, bildirim(il));
   il.bitir();
   if (!sonuc) return sonuc.sorun();
   // "oku" has no result worth passing on whole (its last chunk); this summary stands in for it.
@@ -122,7 +123,7 @@ sdk::Sonuc<std::string> yukle(istemci::Istemci& i, const Secenekler& s) {
     baslangic = *d;
   }
   Ilerleme il(STDERR_FILENO, baslangic);
-  auto sonuc = parcaParcaYaz(i, {&*f, *boyut, uzak, baslangic, s.uzerineYaz}, bildirim(il));
+  auto sonuc = istemci::Aktarim(i).yaz({&*f, *boyut, uzak, baslangic, s.uzerineYaz}, bildirim(il));
   il.bitir();
   if (!sonuc) return sonuc.sorun();
   if (s.json) return *sonuc + "\n";

@@ -2,12 +2,6 @@
 
 namespace arac {
 
-sdk::Sonuc<std::string> sonucu(istemci::Yanit y) {
-  if (!y.geldi) return sdk::Sorun{yanitYok, "eklenti yanit vermeden kapandi"};
-  if (y.hata) return sdk::Sorun{sdk::SorunTuru::Diger, std::move(y.hata->Mesaj)};
-  return std::move(y.sonuc);
-}
-
 sdk::Sonuc<std::string> parametreler(const sdk::json::Nesne& p) { return sdk::json::kodla(p); }
 
 sdk::Sonuc<std::string> cagir(istemci::Istemci& i, std::string_view method, const sdk::json::Nesne& p) {

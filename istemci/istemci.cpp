@@ -99,6 +99,16 @@ sdk::Sonuc<sdk::json::Deger> Yanit::coz() const {
   return sdk::json::coz(sonuc);
 }
 
+sdk::Sorun yanitSorunu(const Yanit& y) {
+  if (!y.geldi) return {yanitYok, "eklenti yanit vermeden kapandi"};
+  return {sdk::SorunTuru::Diger, y.hata ? y.hata->Mesaj : std::string()};
+}
+
+sdk::Sonuc<std::string> sonucu(Yanit y) {
+  if (!y.tamam()) return yanitSorunu(y);
+  return std::move(y.sonuc);
+}
+
 void Istemci::yanitla(Bekleyen& b, Yanit y) {
   if (auto* p = std::get_if<std::promise<Yanit>>(&b)) p->set_value(std::move(y));
   else std::get<std::shared_ptr<AlanliIstek>>(b)->bitir(std::move(y), false);

@@ -32,6 +32,15 @@ struct Yanit {
   [[nodiscard]] sdk::Sonuc<sdk::json::Deger> coz() const;
 };
 
+// The kind of failure when the plugin's output ended without the reply.
+inline constexpr sdk::SorunTuru yanitYok = sdk::SorunTuru::Okuma;
+
+// Why a reply carries no result: the plugin's error message as it came, or a
+// failure of kind yanitYok when no reply came.
+[[nodiscard]] sdk::Sorun yanitSorunu(const Yanit& y);
+// The raw result text of a reply, else yanitSorunu.
+[[nodiscard]] sdk::Sonuc<std::string> sonucu(Yanit y);
+
 // A request whose result object the reading thread decodes straight from the
 // reply's frame into fields the caller keeps: a large reply costs no copy of
 // its result text and no fresh memory. Sent again once its reply is in.

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace arac {
+namespace istemci {
 namespace {
 
 sdk::Sonuc<YerelDosya> acilamadi(const std::string& yol) {
@@ -84,4 +84,4 @@ sdk::Hatasiz YerelDosya::kisalt(std::int64_t n) {
   return std::nullopt;
 }
 
-}  // namespace arac
+}  // namespace istemci

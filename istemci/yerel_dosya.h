@@ -1,12 +1,12 @@
 #pragma once
-// A file on the machine dy runs on, read and written at offsets.
+// A file on the host's machine, read and written at offsets.
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "sorun.h"
 
-namespace arac {
+namespace istemci {
 
 class YerelDosya {
  public:
@@ -39,4 +39,4 @@ class YerelDosya {
   std::string yol_;
 };
 
-}  // namespace arac
+}  // namespace istemci
