@@ -310,6 +310,22 @@ TEST(Cikis, PingMikrosaniyeYazar) {
   EXPECT_TRUE(std::regex_match(c.cikti, std::regex("ping: [0-9]+ µs\n"))) << c.cikti;
 }
 
+TEST(Cikis, BoslukluYoldakiEklentiTirnaklaBaslar) {
+  GeciciKlasor k;
+  const std::string komut = eklenti();
+  const fs::path program =
+      wine() ? fs::path(komut.substr(komut.find(' ') + 1))
+             : fs::path(DY_PROGRAMI).parent_path() / "../eklentiler/dosya-yoneticisi-sdk/dosya-yoneticisi";
+  const fs::path kopya = k / "bir klasor" / program.filename();
+  fs::create_directory(kopya.parent_path());
+  fs::copy_file(program, kopya);
+  auto c = dyCiplak({"--eklenti", (wine() ? "wine \"" : "\"") + kopya.string() + "\"", "merhaba"});
+  EXPECT_EQ(c.kod, 0) << c;
+  EXPECT_EQ(c.cikti, "eklenti: dosya-yoneticisi\nprotokol: 2\n");
+  auto kapanmamis = dyCiplak({"--eklenti", "\"" + kopya.string(), "merhaba"});
+  EXPECT_EQ(kapanmamis.kod, 2) << kapanmamis;
+}
+
 // ---------------------------------------------------------------- transfers
 
 struct AktarimDurumu {

@@ -16,18 +16,50 @@ sdk::Sonuc<std::string> kendiYanindaki() {
   return p.string();
 }
 
+sdk::Sorun kapanmamis() { return {sdk::SorunTuru::Diger, "--eklenti: kapanmamis tirnak"}; }
+
 }  // namespace
+
+sdk::Sonuc<std::vector<std::string>> komutBol(std::string_view komut) {
+  std::vector<std::string> kelimeler;
+  std::string k;
+  bool kelimede = false;
+  for (std::size_t i = 0; i < komut.size(); ++i) {
+    const char c = komut[i];
+    if (c == ' ' || c == '\t' || c == '\n') {
+      if (kelimede) kelimeler.push_back(std::move(k));
+      k.clear();
+      kelimede = false;
+      continue;
+    }
+    kelimede = true;
+    if (c == '\'') {
+      const auto son = komut.find('\'', i + 1);
+      if (son == std::string_view::npos) return kapanmamis();
+      k.append(komut.substr(i + 1, son - i - 1));
+      i = son;
+    } else if (c == '"') {
+      for (++i; i < komut.size() && komut[i] != '"'; ++i) {
+        if (komut[i] == '\\' && i + 1 < komut.size() && (komut[i + 1] == '"' || komut[i + 1] == '\\')) ++i;
+        k += komut[i];
+      }
+      if (i == komut.size()) return kapanmamis();
+    } else if (c == '\\' && i + 1 < komut.size()) {
+      k += komut[++i];
+    } else {
+      k += c;
+    }
+  }
+  if (kelimede) kelimeler.push_back(std::move(k));
+  return kelimeler;
+}
 
 sdk::Sonuc<istemci::SurecAyari> eklentiAyari(std::string_view komut) {
   istemci::SurecAyari a;
-  for (std::size_t i = 0; i < komut.size();) {
-    auto son = komut.find(' ', i);
-    if (son == std::string_view::npos) son = komut.size();
-    if (son > i) a.argv.emplace_back(komut.substr(i, son - i));
-    i = son + 1;
-  }
+  auto kelimeler = komutBol(komut);
+  if (!kelimeler) return kelimeler.sorun();
+  a.argv = std::move(*kelimeler);
   if (a.argv.empty()) {
-    if (!komut.empty()) return sdk::Sorun{sdk::SorunTuru::Diger, "--eklenti bos"};
     auto p = kendiYanindaki();
     if (!p) return p.sorun();
     a.argv.push_back(*p);

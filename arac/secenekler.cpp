@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 
+#include "eklenti.h"
 #include "uzak_yol.h"
 
 namespace arac {
@@ -80,6 +81,9 @@ sdk::Sonuc<Secenekler> secenekleriOku(const std::vector<std::string_view>& argum
       s.json = true;
     } else if (degerliSecenek(a, "--eklenti", deger)) {
       if (auto e = sonraki("--eklenti")) return *e;
+      auto kelimeler = komutBol(deger);
+      if (!kelimeler) return kullanimHatasi(kelimeler.sorun().metin);
+      if (kelimeler->empty()) return kullanimHatasi("--eklenti bos");
       s.eklenti = deger;
     } else if (degerliSecenek(a, "-k", deger)) {
       if (auto e = sonraki("-k")) return *e;
@@ -146,7 +150,8 @@ komutlar:
   merhaba                       eklentinin adini ve protokol surumunu yazar
 
 secenekler:
-  --eklenti "KOMUT"             eklentiyi bu komutla baslatir (bosluklardan bolunur;
+  --eklenti "KOMUT"             eklentiyi bu komutla baslatir (kabuktaki gibi bolunur:
+                                bosluklu bir yol "..." ya da '...' icinde tek kalir;
                                 WINEDEBUG ayarli degilse -all verilir); varsayilan:
                                 dy'nin yanindaki
                                 ../eklentiler/dosya-yoneticisi-sdk/dosya-yoneticisi

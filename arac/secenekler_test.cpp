@@ -81,6 +81,8 @@ TEST(Secenekler, KullanimHatalari) {
       {{"listele", "--sessiz", "a"}, "bilinmeyen secenek: --sessiz"},
       {{"listele", "--eklentiX", "a"}, "bilinmeyen secenek: --eklentiX"},
       {{"listele", "a", "--eklenti"}, "--eklenti bir deger ister"},
+      {{"--eklenti", "wine \"x.exe", "listele", "a"}, "--eklenti: kapanmamis tirnak"},
+      {{"--eklenti", " \t", "listele", "a"}, "--eklenti bos"},
       {{"indir", "-k", "0", "a", "b"}, "-k 1 ile 32 arasinda bir sayi ister: 0"},
       {{"indir", "-k", "33", "a", "b"}, "-k 1 ile 32 arasinda bir sayi ister: 33"},
       {{"indir", "-k", "4x", "a", "b"}, "-k 1 ile 32 arasinda bir sayi ister: 4x"},
