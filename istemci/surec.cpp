@@ -77,6 +77,10 @@ sdk::Sonuc<std::unique_ptr<Surec>> Surec::baslat(const SurecAyari& a) {
     u.bizOku = dup(s[0]);
     u.cocukGiris = s[1];
     u.cocukCikis = -1;
+    // Room for a whole upload frame, as the plugin gives its own replies:
+    // one wake-up per frame instead of four. Best effort.
+    const int gonderme = 2 << 20;
+    (void)setsockopt(s[0], SOL_SOCKET, SO_SNDBUF, &gonderme, sizeof gonderme);
     if (u.bizOku < 0) return sistemSorunu("dup", errno);
     fcntl(u.bizOku, F_SETFD, FD_CLOEXEC);
   }

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include "akis.h"
@@ -56,8 +57,11 @@ void surecHazirla() {
   mallopt(M_TRIM_THRESHOLD, 128 << 20);
   // A 700 KB frame through a default 64 KiB pipe takes a dozen switches
   // between writer and reader; a pipe that holds a whole frame takes one.
-  // Best effort: the system may refuse, and a socket is no pipe.
+  // The same holds for a socket's 208 KiB send buffer. Best effort: the
+  // system may refuse or cap the size, and each call fits one kind only.
   for (int fd : {0, 1}) (void)::fcntl(fd, F_SETPIPE_SZ, 1 << 20);
+  const int gonderme = 2 << 20;
+  (void)::setsockopt(1, SOL_SOCKET, SO_SNDBUF, &gonderme, sizeof gonderme);
 }
 
 GirisAkisi& standartGiris() {
