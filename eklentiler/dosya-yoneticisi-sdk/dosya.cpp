@@ -266,20 +266,7 @@ cikti kopyala(const veriIslem& v, DosyaSistemi& fs) {
   std::unique_ptr<Dosya> dst = std::move(dstAc.deger);
 
   std::array<char, kopyaTamponu> tampon;
-  for (;;) {
-    auto r = src->oku(tampon.data(), tampon.size());
-    if (!r.tamam()) {
-      geciciAt(fs, dst, gecici);
-      return basarisiz("kopyalanamadi");
-    }
-    if (r.deger == 0) break;
-    auto w = dst->yaz(tampon.data(), r.deger);
-    if (!w.tamam() || w.deger != r.deger) {
-      geciciAt(fs, dst, gecici);
-      return basarisiz("kopyalanamadi");
-    }
-  }
-  if (dst->kapat()) {
+  if (src->kopyala(*dst, tampon) || dst->kapat()) {
     geciciAt(fs, dst, gecici);
     return basarisiz("kopyalanamadi");
   }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,6 +74,11 @@ class Dosya {
   // Writes once; returns the bytes the system took (possibly fewer than n).
   virtual FsSonuc<std::size_t> yaz(const char* p, std::size_t n) = 0;
   virtual FsDurum kapat() = 0;
+  // Copies the rest of this file, from its position to its end, to the
+  // position of `hedef`. This default reads and writes through `tampon`; an
+  // implementation may have the system copy without it. Fails at the first
+  // failed read or write, and at a write that takes fewer bytes than it was given.
+  virtual FsDurum kopyala(Dosya& hedef, std::span<char> tampon);
 };
 
 class DosyaSistemi {

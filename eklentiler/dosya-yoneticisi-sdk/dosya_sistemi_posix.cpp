@@ -157,6 +157,21 @@ class PosixDosya final : public Dosya {
   FsSonuc<std::size_t> yaz(const char* p, std::size_t n) override {
     return tekrarla([&] { return ::write(fd_, p, n); });
   }
+  // The kernel copies from page cache to page cache (or shares the blocks,
+  // where the file system can), with no trip through this process. Whatever
+  // it leaves, on a file system where it does not apply or in a file that
+  // reports no size (as /proc's do), goes through the buffer.
+  FsDurum kopyala(Dosya& hedef, std::span<char> tampon) override {
+    if (auto* h = dynamic_cast<PosixDosya*>(&hedef)) {
+      for (;;) {
+        const ssize_t r = ::copy_file_range(fd_, nullptr, h->fd_, nullptr, std::size_t{1} << 30, 0);
+        if (r > 0) continue;
+        if (r == 0 || errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) break;
+        if (errno != EINTR) return sonHata();
+      }
+    }
+    return Dosya::kopyala(hedef, tampon);
+  }
   FsDurum kapat() override {
     const int fd = std::exchange(fd_, -1);
     // Never retried: after close the descriptor is gone whatever it reported.

@@ -543,6 +543,29 @@ TEST(Ac, KonumluVeSiraliOkuma) {
   EXPECT_TRUE(s.deger->kapat() == std::nullopt) << "a second close is harmless";
 }
 
+TEST(DosyaKopyala, KonumdanSonunaKadar) {
+  GeciciKlasor k;
+  std::string veri(20000, '\0');  // several of the 4096-byte buffers below
+  for (std::size_t i = 0; i < veri.size(); ++i) veri[i] = static_cast<char>(i * 7 + i / 251);
+  dosyaYaz(k / "k.bin", veri);
+  SahteDosyaSistemi sahte;  // its files copy through the buffer, as every layer can
+  for (DosyaSistemi* s : {&fs(), static_cast<DosyaSistemi*>(&sahte)}) {
+    SCOPED_TRACE(s == &sahte ? "tampon" : "sistem");
+    auto src = s->ac(k / "k.bin", AcmaKipi::Oku);
+    auto dst = s->ac(k / "h.bin", AcmaKipi::OlusturOkuYaz);
+    ASSERT_TRUE(src.tamam() && dst.tamam());
+    char bas[10];
+    ASSERT_EQ(src.deger->oku(bas, sizeof bas).deger, sizeof bas);
+    ASSERT_EQ(yazHepsi(*dst.deger, "on"), "");
+    char tampon[4096];
+    EXPECT_TRUE(src.deger->kopyala(*dst.deger, tampon) == std::nullopt);
+    ASSERT_TRUE(dst.deger->kapat() == std::nullopt);
+    auto h = fs().ac(k / "h.bin", AcmaKipi::Oku);
+    ASSERT_TRUE(h.tamam());
+    EXPECT_TRUE(okuHepsi(*h.deger) == "on" + veri.substr(sizeof bas));
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Rename
 

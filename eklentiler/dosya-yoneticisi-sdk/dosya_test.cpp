@@ -725,6 +725,16 @@ TEST_F(KopyaTest, BuyukKaynakTamKopyalanir) {
   EXPECT_FALSE(var(geciciYerel()));
 }
 
+TEST_F(KopyaTest, BoyutBildirmeyenKaynakTamKopyalanir) {
+  // /proc's files report a size of 0 and still have bytes.
+  std::ifstream f("/proc/version", std::ios::binary);
+  if (!f) GTEST_SKIP() << "no /proc here";
+  const std::string beklenen{std::istreambuf_iterator<char>(f), {}};
+  ASSERT_FALSE(beklenen.empty());
+  ASSERT_EQ(sonuc(kopyala(kopyaIstegi("Z:\\proc\\version", hedef()))), "tamam");
+  EXPECT_EQ(dosyaOku(hedefYerel()), beklenen);
+}
+
 TEST_F(KopyaTest, BosKaynak) {
   dosyaYaz(k.yerel("bos"), "");
   auto c = kopyala(kopyaIstegi(k.z("bos"), hedef()));
