@@ -187,6 +187,8 @@ for ((tur = 1; tur <= TUR; tur++)); do
 done
 rm -f "$DIZIN/yuklenen" "$DIZIN/yuklenen-sftp" "$DIZIN/kopya" "$DIZIN/kopya-cp"
 YUK_SON=$(cut -d' ' -f1-3 /proc/loadavg)
+# Every round's value, for spread the medians hide.
+for k in "${!D[@]}"; do echo "$k${D[$k]}"; done | sort >"$DIZIN/degerler.txt"
 
 # --- the table ---------------------------------------------------------------
 orta() {
@@ -220,7 +222,7 @@ BELLEK=$(for k in e_k1 e_k4 e_k4s; do enbuyuk ${k}_indir_bellek_kb; done | sort 
 GB=$(awk -v b="$BAYT" 'BEGIN { printf "%g", b / 1073741824 }')
 
 echo
-echo "Rounds: $TUR, medians. Load average (1, 5, 15 min) before: $YUK_BAS, after: $YUK_SON; $(nproc) cores; $((EPOCHSECONDS - BAS)) s."
+echo "Rounds: $TUR, medians (every value: $DIZIN/degerler.txt). Load average (1, 5, 15 min) before: $YUK_BAS, after: $YUK_SON; $(nproc) cores; $((EPOCHSECONDS - BAS)) s."
 echo "Plugin: $EKLENTI"
 echo
 echo "| figure | plugin | peer | ratio | target |"
