@@ -22,7 +22,8 @@ declare -A KAYNAKLAR=(
   [cerceve_fuzz]="$SDK/json.cpp $SDK/cerceve.cpp $SDK/akis.cpp"
   # The adapters pull in the operations, the runtime object and the POSIX layers.
   [veri_fuzz]="$SDK/json.cpp $SDK/cerceve.cpp $SDK/akis.cpp $SDK/akis_posix.cpp $SDK/sdk.cpp
-               $DY/adaptor.cpp $DY/dosya.cpp $DY/yol.cpp $DY/base64.cpp $DY/dosya_sistemi_posix.cpp"
+               $DY/adaptor.cpp $DY/dosya.cpp $DY/yol.cpp $DY/base64.cpp $DY/dosya_sistemi.cpp
+               $DY/dosya_sistemi_posix.cpp"
   [yol_fuzz]="$DY/yol.cpp"
   [base64_fuzz]="$DY/base64.cpp"
 )

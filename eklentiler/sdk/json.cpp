@@ -12,6 +12,7 @@ namespace {
 
 bool bosluk(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
+#if !defined(__SSE2__)
 // Eight bytes at a time: true when any byte of `x` is below 0x20, is one of
 // the bytes `a`, `b` or `c`, or has its high bit set.
 inline bool ozelVar(std::uint64_t x, std::uint64_t a, std::uint64_t b, std::uint64_t c) {
@@ -20,6 +21,7 @@ inline bool ozelVar(std::uint64_t x, std::uint64_t a, std::uint64_t b, std::uint
   return ((x - bir * 0x20) | sifirBayt(x ^ (bir * a)) | sifirBayt(x ^ (bir * b)) | sifirBayt(x ^ (bir * c)) | x) &
          yuksek;
 }
+#endif
 
 // How many bytes from p on are plain: not '"', not '\\', not below 0x20, not
 // above 0x7F and, when `html` is set, not '<', '>' or '&'. Long texts (base64
