@@ -27,12 +27,24 @@ std::string cokusMetni() {
     throw;
   } catch (const std::exception& e) {
     return e.what();
+  } catch (const Hata& h) {
+    return h.Error();
+  } catch (const Sorun& s) {
+    return s.Error();
   } catch (const std::string& s) {
     return s;
   } catch (std::string_view s) {
     return std::string(s);
   } catch (const char* s) {
     return s ? s : "";
+  } catch (signed char n) {
+    return std::to_string(n);
+  } catch (unsigned char n) {
+    return std::to_string(n);
+  } catch (short n) {
+    return std::to_string(n);
+  } catch (unsigned short n) {
+    return std::to_string(n);
   } catch (int n) {
     return std::to_string(n);
   } catch (long n) {

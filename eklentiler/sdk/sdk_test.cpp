@@ -115,18 +115,26 @@ TEST(Calistir, CokuslerYanitOlur) {
     if (c.Veri == "3") throw "c metni";
     if (c.Veri == "4") throw 42;
     if (c.Veri == "5") throw Ozel{};
+    if (c.Veri == "6") throw Hata{KodIslemHatasi, "yol bos"};
+    if (c.Veri == "7") throw Sorun{SorunTuru::Diger, "disk dolu"};
+    if (c.Veri == "8") throw static_cast<short>(-7);
+    if (c.Veri == "9") throw static_cast<unsigned char>(200);
     return json::Deger(json::Nesne{});
   });
-  auto r = calistir(*e, istek("1", "cokus", "1") + istek("2", "cokus", "2") + istek("3", "cokus", "3") +
-                            istek("4", "cokus", "4") + istek("5", "cokus", "5") + istek("", "cokus", "1") +
-                            istek("6", "cokus", "0"));
+  std::string girdi;
+  for (const char* n : {"1", "2", "3", "4", "5", "6", "7", "8", "9"}) girdi += istek(n, "cokus", n);
+  auto r = calistir(*e, girdi + istek("", "cokus", "1") + istek("10", "cokus", "0"));
   EXPECT_EQ(r.yanitlar, (std::vector<std::string>{
                             R"({"jsonrpc":"2.0","id":1,"error":{"code":-32000,"message":"islem cokustu: patladi"}})",
                             R"({"jsonrpc":"2.0","id":2,"error":{"code":-32000,"message":"islem cokustu: metin"}})",
                             R"({"jsonrpc":"2.0","id":3,"error":{"code":-32000,"message":"islem cokustu: c metni"}})",
                             R"({"jsonrpc":"2.0","id":4,"error":{"code":-32000,"message":"islem cokustu: 42"}})",
                             R"({"jsonrpc":"2.0","id":5,"error":{"code":-32000,"message":"islem cokustu: bilinmeyen istisna"}})",
-                            R"({"jsonrpc":"2.0","id":6,"result":{}})",
+                            R"({"jsonrpc":"2.0","id":6,"error":{"code":-32000,"message":"islem cokustu: rpc -32000: yol bos"}})",
+                            R"({"jsonrpc":"2.0","id":7,"error":{"code":-32000,"message":"islem cokustu: disk dolu"}})",
+                            R"({"jsonrpc":"2.0","id":8,"error":{"code":-32000,"message":"islem cokustu: -7"}})",
+                            R"({"jsonrpc":"2.0","id":9,"error":{"code":-32000,"message":"islem cokustu: 200"}})",
+                            R"({"jsonrpc":"2.0","id":10,"result":{}})",
                         }));
 }
 
