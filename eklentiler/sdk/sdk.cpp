@@ -21,6 +21,20 @@ constexpr std::string_view ayarYontemi = "dorlan/ayar";
 // not hold its memory for ever.
 constexpr std::size_t tutulacakTampon = 2 << 20;
 
+// The decimal form of a thrown whole number of type T or one of Diger;
+// "bilinmeyen istisna" for any other value. Called inside a handler.
+template <class T, class... Diger>
+std::string sayiMetni() {
+  try {
+    throw;
+  } catch (T n) {
+    return std::to_string(n);
+  } catch (...) {
+    if constexpr (sizeof...(Diger) > 0) return sayiMetni<Diger...>();
+    return "bilinmeyen istisna";
+  }
+}
+
 // The text of whatever a handler threw.
 std::string cokusMetni() {
   try {
@@ -37,28 +51,10 @@ std::string cokusMetni() {
     return std::string(s);
   } catch (const char* s) {
     return s ? s : "";
-  } catch (signed char n) {
-    return std::to_string(n);
-  } catch (unsigned char n) {
-    return std::to_string(n);
-  } catch (short n) {
-    return std::to_string(n);
-  } catch (unsigned short n) {
-    return std::to_string(n);
-  } catch (int n) {
-    return std::to_string(n);
-  } catch (long n) {
-    return std::to_string(n);
-  } catch (long long n) {
-    return std::to_string(n);
-  } catch (unsigned n) {
-    return std::to_string(n);
-  } catch (unsigned long n) {
-    return std::to_string(n);
-  } catch (unsigned long long n) {
-    return std::to_string(n);
   } catch (...) {
-    return "bilinmeyen istisna";
+    // Catching does not convert: a thrown short is caught by `short` alone.
+    return sayiMetni<signed char, unsigned char, short, unsigned short, int, unsigned, long, unsigned long, long long,
+                     unsigned long long>();
   }
 }
 
