@@ -2,6 +2,7 @@
 // classic length limit applies. Paths arrive as UTF-8 and become UTF-16 here,
 // at the boundary; names come back as UTF-8.
 #include <windows.h>
+#include <winternl.h>
 
 #include <algorithm>
 #include <climits>
@@ -171,8 +172,14 @@ class Tutamac {
   ~Tutamac() {
     if (gecerli()) CloseHandle(h_);
   }
-  Tutamac(const Tutamac&) = delete;
-  Tutamac& operator=(const Tutamac&) = delete;
+  Tutamac(Tutamac&& o) noexcept : h_(o.birak()) {}
+  Tutamac& operator=(Tutamac&& o) noexcept {
+    if (this != &o) {
+      if (gecerli()) CloseHandle(h_);
+      h_ = o.birak();
+    }
+    return *this;
+  }
   bool gecerli() const { return h_ != INVALID_HANDLE_VALUE; }
   HANDLE al() const { return h_; }
   HANDLE birak() { return std::exchange(h_, INVALID_HANDLE_VALUE); }
@@ -235,118 +242,174 @@ class WinDosya final : public Dosya {
   HANDLE h_;
 };
 
-// Sets the attributes of the entry itself, never of what a link leads to.
-bool ozellikKoy(const std::wstring& yol, DWORD ozellik) {
-  Tutamac t(CreateFileW(yol.c_str(), FILE_WRITE_ATTRIBUTES, paylasim, nullptr, OPEN_EXISTING,
-                        FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (!t.gecerli()) return false;
-  FILE_BASIC_INFO b{};  // zero times are left unchanged
-  b.FileAttributes = ozellik != 0 ? ozellik : FILE_ATTRIBUTE_NORMAL;
-  return SetFileInformationByHandle(t.al(), FileBasicInfo, &b, sizeof b) != 0;
+// An entry opened as itself (a link opens as the link, never as what it leads
+// to), for removal: its handle and what that handle says it is.
+struct Girdi {
+  Tutamac t{INVALID_HANDLE_VALUE};
+  DWORD ozellik = 0;
+  bool klasor = false;  // a real folder, to be emptied first; never a link
+};
+
+// Leads elsewhere: a symbolic link, a junction, or any other reparse point of
+// the name-surrogate kind. An unknown tag counts as a link too: never entered.
+bool baglantiEtiketi(DWORD etiket) { return etiket == 0 || IsReparseTagNameSurrogate(etiket); }
+
+// Opens `ad` inside the folder held by `klasor`, or the path `ad` when
+// `klasor` is null, as the entry itself: a link opens as the link, and what is
+// done through the handle is done to the link alone. Relative opens keep a
+// removal inside the tree it started in: a folder swapped for a junction
+// after it was listed is met as the junction and is not followed.
+FsSonuc<Tutamac> kendisiniAc(HANDLE klasor, const std::wstring& ad, bool listele) {
+  const ACCESS_MASK erisim =
+      DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE | (listele ? FILE_LIST_DIRECTORY : 0);
+  if (klasor == nullptr) {
+    Tutamac t(CreateFileW(ad.c_str(), erisim, paylasim, nullptr, OPEN_EXISTING,
+                          FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!t.gecerli()) return {Tutamac(INVALID_HANDLE_VALUE), sonHata()};
+    return {std::move(t), {}};
+  }
+  if (ad.size() * sizeof(wchar_t) > USHRT_MAX) return {Tutamac(INVALID_HANDLE_VALUE), hataOf(ERROR_FILENAME_EXCED_RANGE)};
+  UNICODE_STRING u{};
+  u.Buffer = const_cast<wchar_t*>(ad.data());
+  u.Length = u.MaximumLength = static_cast<USHORT>(ad.size() * sizeof(wchar_t));
+  OBJECT_ATTRIBUTES oa;
+  InitializeObjectAttributes(&oa, &u, OBJ_CASE_INSENSITIVE, klasor, nullptr);
+  IO_STATUS_BLOCK io{};
+  HANDLE h = INVALID_HANDLE_VALUE;
+  const NTSTATUS d =
+      NtCreateFile(&h, erisim, &oa, &io, nullptr, 0, paylasim, FILE_OPEN,
+                   FILE_OPEN_REPARSE_POINT | FILE_OPEN_FOR_BACKUP_INTENT | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
+  if (d < 0) return {Tutamac(INVALID_HANDLE_VALUE), hataOf(RtlNtStatusToDosError(d))};
+  return {Tutamac(h), {}};
 }
 
-// Removes one entry with the attributes `ozellik` it was seen with: a folder
-// (an empty one, or a link or junction to one) with RemoveDirectoryW, which
-// removes a link itself; anything else, a file link included, with DeleteFileW.
-// A read-only entry refuses that; its attribute is cleared for one more try
-// and put back when that fails too.
-FsDurum girdiSil(const std::wstring& yol, DWORD ozellik) {
-  const auto kaldir = [&] {
-    return (ozellik & FILE_ATTRIBUTE_DIRECTORY) != 0 ? RemoveDirectoryW(yol.c_str()) : DeleteFileW(yol.c_str());
-  };
+// Opens an entry as itself and judges it by what the handle says it is.
+FsSonuc<Girdi> girdiAc(HANDLE klasor, const std::wstring& ad, bool listele) {
+  auto t = kendisiniAc(klasor, ad, listele);
+  if (!t.tamam()) return {{}, t.hata};
+  Girdi g{std::move(t.deger)};
+  BY_HANDLE_FILE_INFORMATION b{};
+  if (!GetFileInformationByHandle(g.t.al(), &b)) return {{}, sonHata()};
+  g.ozellik = b.dwFileAttributes;
+  bool baglanti = false;
+  if ((g.ozellik & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    FILE_ATTRIBUTE_TAG_INFO e{};
+    baglanti = !GetFileInformationByHandleEx(g.t.al(), FileAttributeTagInfo, &e, sizeof e) ||
+               baglantiEtiketi(e.ReparseTag);
+  }
+  g.klasor = (g.ozellik & FILE_ATTRIBUTE_DIRECTORY) != 0 && !baglanti;
+  return {std::move(g), {}};
+}
+
+bool ozellikKoy(HANDLE h, DWORD ozellik) {
+  FILE_BASIC_INFO b{};  // zero times are left unchanged
+  b.FileAttributes = ozellik != 0 ? ozellik : FILE_ATTRIBUTE_NORMAL;
+  return SetFileInformationByHandle(h, FileBasicInfo, &b, sizeof b) != 0;
+}
+
+// Marks an open entry for removal; it goes when its handle closes. A
+// read-only entry refuses; its attribute is cleared for one more try and put
+// back when that fails too.
+FsDurum isaretle(const Girdi& g) {
+  FILE_DISPOSITION_INFO d{TRUE};
+  const auto kaldir = [&] { return SetFileInformationByHandle(g.t.al(), FileDispositionInfo, &d, sizeof d) != 0; };
   if (kaldir()) return std::nullopt;
   DWORD e = GetLastError();
-  if (e == ERROR_ACCESS_DENIED && (ozellik & FILE_ATTRIBUTE_READONLY) != 0 &&
-      ozellikKoy(yol, ozellik & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY))) {
+  if (e == ERROR_ACCESS_DENIED && (g.ozellik & FILE_ATTRIBUTE_READONLY) != 0 &&
+      ozellikKoy(g.t.al(), g.ozellik & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY))) {
     if (kaldir()) return std::nullopt;
     e = GetLastError();
-    ozellikKoy(yol, ozellik);
+    ozellikKoy(g.t.al(), g.ozellik);
   }
   return hataOf(e);
 }
 
 // Tree removal with an explicit stack: one level per folder being emptied,
-// holding the length of its path in `yol_` and the subfolders still to visit.
-// Only real folders are entered; links and junctions go as entries.
+// holding its handle and the names of its subfolders still to visit. Every
+// entry is opened relative to its folder's handle and judged by what it is
+// once open, so only real folders are entered; links and junctions go as
+// entries. A level's handle closes once its folder is marked, so a parent is
+// removed only after its children are gone.
 class AgacSilici {
  public:
-  explicit AgacSilici(std::wstring kok) : yol_(std::move(kok)) {}
-
-  FsDurum calistir() {
-    const DWORD ozellik = GetFileAttributesW(yol_.c_str());
-    if (ozellik == INVALID_FILE_ATTRIBUTES) {
-      const FsHata h = sonHata();
-      if (gittiMi(h)) return std::nullopt;
-      return h;
-    }
-    if ((ozellik & FILE_ATTRIBUTE_DIRECTORY) == 0 || (ozellik & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-      kaydet(girdiSil(yol_, ozellik));
-      return ilk_;
-    }
-    gir(ozellik);
+  FsDurum calistir(const std::wstring& kok) {
+    auto a = girdiAc(nullptr, kok, true);
+    if (!a.tamam()) return gittiMi(*a.hata) ? std::nullopt : a.hata;
+    if (!a.deger.klasor) return isaretle(a.deger);
+    gir(std::move(a.deger));
     while (!seviyeler_.empty()) {
       Seviye& s = seviyeler_.back();
-      if (!s.altlar.empty()) {
-        auto [ad, alt] = std::move(s.altlar.back());
-        s.altlar.pop_back();
-        yol_.resize(s.uzunluk);
-        altaIn(ad);
-        gir(alt);
+      if (s.altlar.empty()) {
+        kaydet(isaretle(s.klasor));
+        seviyeler_.pop_back();
         continue;
       }
-      yol_.resize(s.uzunluk);
-      kaydet(girdiSil(yol_, s.ozellik));
-      seviyeler_.pop_back();
+      const std::wstring ad = std::move(s.altlar.back());
+      s.altlar.pop_back();
+      auto alt = girdiAc(s.klasor.t.al(), ad, true);
+      if (!alt.tamam()) acilmadi(*alt.hata);
+      else if (alt.deger.klasor) gir(std::move(alt.deger));
+      else kaydet(isaretle(alt.deger));
     }
     return ilk_;
   }
 
  private:
   struct Seviye {
-    std::size_t uzunluk;
-    DWORD ozellik;
-    std::vector<std::pair<std::wstring, DWORD>> altlar;
+    Girdi klasor;
+    std::vector<std::wstring> altlar;
   };
 
-  // A root such as \\?\C:\ already ends with the separator.
-  void altaIn(std::wstring_view ad) {
-    if (yol_.back() != L'\\') yol_ += L'\\';
-    yol_ += ad;
-  }
-
   void kaydet(FsDurum h) {
-    if (h && !gittiMi(*h) && !ilk_) ilk_ = h;
+    if (h && !ilk_) ilk_ = h;
+  }
+  // An entry that vanished before it could be opened counts as removed. Once
+  // open it is held, so a later "not found" is a real failure (Wine gives it
+  // for a folder that is not empty).
+  void acilmadi(const FsHata& h) {
+    if (!gittiMi(h)) kaydet(h);
   }
 
-  // Removes every entry of the folder at `yol_` that is not a real folder,
-  // and keeps the real folders for later visits.
-  void gir(DWORD ozellik) {
-    seviyeler_.push_back({yol_.size(), ozellik, {}});
-    Bul b;
-    if (!b.basla(yol_)) {
-      kaydet(sonHata());
+  // Removes every entry of the folder `k` that is not a real folder, and
+  // keeps the names of the real ones for later visits.
+  void gir(Girdi k) {
+    seviyeler_.push_back({std::move(k), {}});
+    const HANDLE h = seviyeler_.back().klasor.t.al();
+    for (bool ilk = true;; ilk = false) {
+      if (!GetFileInformationByHandleEx(h, ilk ? FileFullDirectoryRestartInfo : FileFullDirectoryInfo, tampon_.data(),
+                                        static_cast<DWORD>(tampon_.size() * sizeof tampon_[0]))) {
+        const DWORD e = GetLastError();
+        // A folder without "." and ".." (a volume's root) answers its first
+        // query with "not found" when it is empty.
+        if (e != ERROR_NO_MORE_FILES && e != ERROR_FILE_NOT_FOUND) kaydet(hataOf(e));
+        return;
+      }
+      const char* p = reinterpret_cast<const char*>(tampon_.data());
+      for (;;) {
+        const auto* e = reinterpret_cast<const FILE_FULL_DIR_INFO*>(p);
+        const std::wstring ad(e->FileName, e->FileNameLength / sizeof(wchar_t));
+        if (ad != L"." && ad != L"..") girdiyeBak(h, ad, e->FileAttributes);
+        if (e->NextEntryOffset == 0) break;
+        p += e->NextEntryOffset;
+      }
+    }
+  }
+
+  // A folder is judged again when it is opened for its visit. Anything else
+  // goes through a handle to itself, whatever it has become since the listing:
+  // a link goes as a link, and a folder that took its place goes only if empty.
+  void girdiyeBak(HANDLE klasor, const std::wstring& ad, DWORD listedeki) {
+    if ((listedeki & FILE_ATTRIBUTE_DIRECTORY) != 0 && (listedeki & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+      seviyeler_.back().altlar.push_back(ad);
       return;
     }
-    const std::size_t uzunluk = yol_.size();
-    do {
-      const WIN32_FIND_DATAW& g = b.girdi();
-      if (noktaMi(g.cFileName)) continue;
-      const DWORD o = g.dwFileAttributes;
-      if ((o & FILE_ATTRIBUTE_DIRECTORY) != 0 && (o & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
-        seviyeler_.back().altlar.emplace_back(g.cFileName, o);
-        continue;
-      }
-      yol_.resize(uzunluk);
-      altaIn(g.cFileName);
-      kaydet(girdiSil(yol_, o));
-    } while (b.sonraki());
-    const DWORD e = GetLastError();
-    if (e != ERROR_NO_MORE_FILES) kaydet(hataOf(e));
-    yol_.resize(uzunluk);
+    auto t = kendisiniAc(klasor, ad, false);
+    if (!t.tamam()) acilmadi(*t.hata);
+    else kaydet(isaretle(Girdi{std::move(t.deger), listedeki}));
   }
 
-  std::wstring yol_;
   std::vector<Seviye> seviyeler_;
+  std::vector<std::uint64_t> tampon_ = std::vector<std::uint64_t>(8192);  // 64 KiB, aligned as the entries need
   std::optional<FsHata> ilk_;
 };
 
@@ -437,19 +500,16 @@ class WinDosyaSistemi final : public DosyaSistemi {
   FsDurum sil(std::string_view yol) override {
     const auto w = winYolu(yol);
     if (!w) return yokHatasi;
-    // The entry's own attributes: a link reports itself, not its target.
-    const DWORD o = GetFileAttributesW(w->c_str());
-    if (o == INVALID_FILE_ATTRIBUTES) return sonHata();
-    if ((o & FILE_ATTRIBUTE_DIRECTORY) != 0 && (o & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
-      return FsHata{FsHataTuru::Klasor, ERROR_ACCESS_DENIED};
-    }
-    return girdiSil(*w, o);
+    auto g = girdiAc(nullptr, *w, false);
+    if (!g.tamam()) return g.hata;
+    if (g.deger.klasor) return FsHata{FsHataTuru::Klasor, ERROR_ACCESS_DENIED};
+    return isaretle(g.deger);
   }
 
   FsDurum agacSil(std::string_view yol) override {
     const auto w = winYolu(yol);
     if (!w) return yokHatasi;
-    return AgacSilici(*w).calistir();
+    return AgacSilici().calistir(*w);
   }
 };
 
