@@ -16,14 +16,22 @@ CXX=${CXX:-clang++-14}
 BAYRAKLAR=(-std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all
            -Wall -Wextra -I"$SDK" -I"$DY" -I"$FUZZ")
 
+# The runtime and the plugin as the POSIX build links them: every source but
+# the tests, the entry, the fault double and the Windows layers. Found, not
+# listed, so that a new source file cannot be missed here.
+posixKutuphanesi() {
+  local k
+  for k in "$SDK"/*.cpp "$DY"/*.cpp; do
+    case ${k##*/} in *_test.cpp | *_win32.cpp | main.cpp | sahte_*) ;; *) printf '%s ' "$k" ;; esac
+  done
+}
+
 HEDEFLER=(cerceve_fuzz veri_fuzz yol_fuzz base64_fuzz)
 # What each target links, beyond its own file.
 declare -A KAYNAKLAR=(
   [cerceve_fuzz]="$SDK/json.cpp $SDK/cerceve.cpp $SDK/akis.cpp"
   # The adapters pull in the operations, the runtime object and the POSIX layers.
-  [veri_fuzz]="$SDK/json.cpp $SDK/cerceve.cpp $SDK/akis.cpp $SDK/akis_posix.cpp $SDK/sdk.cpp
-               $DY/adaptor.cpp $DY/dosya.cpp $DY/yol.cpp $DY/base64.cpp $DY/dosya_sistemi.cpp
-               $DY/dosya_sistemi_posix.cpp"
+  [veri_fuzz]="$(posixKutuphanesi)"
   [yol_fuzz]="$DY/yol.cpp"
   [base64_fuzz]="$DY/base64.cpp"
 )
