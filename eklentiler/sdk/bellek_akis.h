@@ -1,6 +1,7 @@
 #pragma once
 // In-memory streams for tests of the runtime.
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -8,6 +9,14 @@
 #include "akis.h"
 
 namespace sdk {
+
+// Copies up to `n` bytes of `veri` from `i` on into `p` and moves `i` past them.
+inline std::size_t disariVer(const std::string& veri, std::size_t& i, char* p, std::size_t n) {
+  const std::size_t k = std::min(n, veri.size() - i);
+  std::memcpy(p, veri.data() + i, k);
+  i += k;
+  return k;
+}
 
 // Hands out `veri` in pieces of at most `parca` bytes, then the end of input
 // (or `sonHata` when set).
@@ -18,11 +27,8 @@ class BellekGiris : public GirisAkisi {
   std::size_t verilen() const { return i_; }
 
   Sonuc<std::size_t> oku(char* p, std::size_t n) override {
-    std::size_t k = std::min({n, parca_, veri_.size() - i_});
-    if (k == 0 && sonHata) return *sonHata;
-    std::memcpy(p, veri_.data() + i_, k);
-    i_ += k;
-    return k;
+    if (i_ == veri_.size() && sonHata) return *sonHata;
+    return disariVer(veri_, i_, p, std::min(n, parca_));
   }
 
  private:
@@ -65,12 +71,6 @@ inline std::string cerceveMetni(std::string_view govde) {
   return "Content-Length: " + std::to_string(govde.size()) + "\r\n\r\n" + std::string(govde);
 }
 
-}  // namespace sdk
-
-#include <condition_variable>
-
-namespace sdk {
-
 // A pipe inside the process: the test feeds bytes while the run loop reads.
 class KanalGiris : public GirisAkisi {
  public:
@@ -87,10 +87,7 @@ class KanalGiris : public GirisAkisi {
   Sonuc<std::size_t> oku(char* p, std::size_t n) override {
     std::unique_lock l(mu_);
     cv_.wait(l, [&] { return kapali_ || i_ < veri_.size(); });
-    std::size_t k = std::min(n, veri_.size() - i_);
-    std::memcpy(p, veri_.data() + i_, k);
-    i_ += k;
-    return k;
+    return disariVer(veri_, i_, p, n);
   }
 
  private:
