@@ -94,7 +94,7 @@ void AlanliIstek::bitir(Yanit y, bool cozuldu) {
 }
 
 sdk::Sonuc<sdk::json::Deger> Yanit::coz() const {
-  if (!geldi) return sdk::Sorun{sdk::SorunTuru::Okuma, "yanit gelmedi"};
+  if (!geldi) return yanitSorunu(*this);
   if (hata) return sdk::Sorun{sdk::SorunTuru::Diger, hata->Error()};
   return sdk::json::coz(sonuc);
 }
